@@ -1,0 +1,53 @@
+#pragma once
+// Texture pixels to and from TGA and BMP image files, and preview bitmaps.
+// Converters take byte streams, read from each source's current position and write at each
+// destination's current position, never seek, and take width and height last, width first.
+// Importers check everything and read every row before they write a single byte.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Stream.h"
+
+// Direct-colour textures (RGB565) and 24-bit files.
+void Rgb565ToTga(TStream& pixels, TStream& dest, int32_t width, int32_t height);
+void Rgb565ToBmp(TStream& pixels, TStream& dest, int32_t width, int32_t height);
+void TgaToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height);
+void BmpToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height);
+
+// Paletted textures (8-bit indices, 768-byte RGB palette) and colour-mapped 8-bit files.
+void Pal8ToTga(TStream& pixels, TStream& palette, TStream& dest, int32_t width, int32_t height);
+void Pal8ToBmp(TStream& pixels, TStream& palette, TStream& dest, int32_t width, int32_t height);
+void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height);
+void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height);
+
+// A device-independent bitmap: the 40-byte information header's values, a colour table
+// (8-bit bitmaps only, 256 entries of blue, green, red, 0) and top-down pixel rows, each
+// starting at a multiple of 4 bytes. The window wraps Bits in an image without copying.
+struct TDibSection {
+    int32_t biSize = 40;
+    int32_t biWidth = 0;
+    int32_t biHeight = 0; // negative: top-down
+    uint16_t biPlanes = 1;
+    uint16_t biBitCount = 0;
+    uint32_t biCompression = 0;
+    uint32_t biSizeImage = 0;
+    int32_t biXPelsPerMeter = 0;
+    int32_t biYPelsPerMeter = 0;
+    uint32_t biClrUsed = 0;
+    uint32_t biClrImportant = 0;
+    std::vector<uint8_t> ColorTable; // 4 bytes an entry: blue, green, red, reserved
+    std::vector<uint8_t> Bits;       // |biHeight| rows of Stride() bytes
+
+    int32_t Stride() const { return (biWidth * biBitCount / 8 + 3) / 4 * 4; }
+};
+
+// The owning handle of a preview bitmap; null stands for "no bitmap".
+using HBITMAP = std::unique_ptr<TDibSection>;
+
+// A 24-bit bitmap from width x height RGB565 pixels; null when the pixels run short (no error).
+HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height);
+// An 8-bit bitmap from indices and a 768-byte palette; a short palette raises the read error
+// before any bitmap exists, short pixels give null.
+HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height);

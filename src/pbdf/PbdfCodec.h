@@ -1,0 +1,61 @@
+#pragma once
+// The PBDF word schemes and the block decoder, on bytes in memory. TPodBdfStream uses them to
+// load and save files; they take no file and keep no state, so they can be driven directly.
+//
+// A PBDF file is a run of 32-bit little-endian words. A blocked file is cut into blocks of
+// BlockLength words whose last word is the plain sum of the block's decoded data words. Data
+// words are stored as word XOR key, except in the second and later blocks of a file whose key
+// is 0x7A64, which use the chained scheme (each word mixed with the previous raw word).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Pbdf {
+
+inline constexpr uint32_t ChainedKey = 0x7A64;
+inline constexpr uint32_t ChainC1 = 0x3AF70BC4;
+inline constexpr uint32_t ChainC2 = 0x07091971;
+inline constexpr uint32_t ChainC3 = 0x11E67319;
+inline constexpr uint32_t ChainC4 = 0x50A4A89D;
+
+// One step of the chained scheme: given the previous raw word c of the block (0 for its first
+// word), turns a raw word into its plain word, and equally a plain word into its raw word.
+constexpr uint32_t ChainWord(uint32_t word, uint32_t c) {
+    uint32_t m = 0;
+    switch ((c >> 16) & 3) {
+    case 0: m = c - ChainC4; break;
+    case 1: m = ChainC1 - c; break;
+    case 2: m = 2 * (c + ChainC2); break;
+    default: m = 2 * (ChainC3 - c); break;
+    }
+    const uint32_t x = word ^ m;
+    switch (c & 3) {
+    case 1: return x;
+    case 3: return x ^ 0xFFFFu;
+    default: return ~x;
+    }
+}
+
+// Each returns the sum (mod 2^32) of the plain words it handled.
+// XOR scheme in place.
+uint32_t XorWords(uint32_t* words, size_t count, uint32_t key);
+// Chained decoding in place; chain starts at c and ends as the last raw word.
+uint32_t DecodeChainedWords(uint32_t* words, size_t count, uint32_t& c);
+// Encoding from plain to out (which must not overlap plain).
+uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key);
+uint32_t EncodeChainedWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t& c);
+
+struct TDecodeResult {
+    size_t ContentBytes = 0;    // decoded data bytes now at the start of the buffer
+    bool ChecksumError = false; // a block after the first failed its checksum
+};
+
+// Decodes, in place, the whole words of a PBDF file of fileSize bytes held in words
+// (fileSize / 4 of them). xorKey 0 is derived from the first word; blockLength <= 0 is
+// detected (the smallest multiple of 128 words whose count divides fileSize and whose checksum
+// matches), else used as given: every block, the first included, is then decoded and checked.
+// The decoded data words are packed at the start of the buffer, checksum words dropped.
+TDecodeResult DecodeFile(uint32_t* words, int64_t fileSize, uint32_t& xorKey,
+                         int32_t& blockLength);
+
+} // namespace Pbdf

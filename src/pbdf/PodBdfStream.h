@@ -1,0 +1,67 @@
+#pragma once
+// TPodBdfStream: the decoded content of one PBDF file in one contiguous buffer, itself a byte
+// stream. The window keeps one for the whole run: Reset, then LoadFromFile for each file;
+// other code reads and patches the content through the stream operations or from Memory().
+// The buffer grows in steps of 4096 bytes.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Stream.h"
+
+class TPodBdfStream : public TStream {
+public:
+    TPodBdfStream() = default;
+    ~TPodBdfStream() override;
+    TPodBdfStream(const TPodBdfStream&) = delete;
+    TPodBdfStream& operator=(const TPodBdfStream&) = delete;
+
+    void SetSize(int32_t newSize) override;
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int32_t Seek(int32_t offset, uint16_t origin) override;
+
+    // Frees the buffer; Size and Position become 0. XorKey and BlockLength stay.
+    void Clear();
+    // Clear(), then XorKey and BlockLength become 0.
+    void Reset();
+
+    // Replaces the content by the decoded file. A zero XorKey is derived from the file; a
+    // BlockLength of 0 or less is detected. A BlockLength already positive on entry is taken
+    // as the file's: detection is skipped and every block, the first included, is checked.
+    // Raises EFOpenError, the checksum error (content then holds every word decoded up to and
+    // including the failing block's data words), or an EStreamError for a file too large.
+    void LoadFromFile(const std::string& fileName);
+    // Writes the content encoded with XorKey and BlockLength; see the class comment of the
+    // writer in the source. The file is replaced only once it is complete.
+    void SaveToFile(const std::string& fileName) const;
+    // Writes the Size bytes of content, unchanged, into stream at its position.
+    void SaveToStream(TStream& stream) const;
+
+    uint8_t* Memory() { return memory_; }
+    const uint8_t* Memory() const { return memory_; }
+    int32_t Size() const { return size_; }
+    int32_t Position() const { return position_; }
+    int32_t Capacity() const { return capacity_; }
+
+    uint32_t XorKey = 0;     // key of the loaded file; 0 after Reset
+    int32_t BlockLength = 0; // block length in words, checksum included; 0: no blocks
+
+    // The largest content a stream holds: the greatest multiple of 4096 below 2^31.
+    static constexpr int32_t MaxCapacity = 0x7FFFF000;
+
+protected:
+    // Rounds newCapacity up to a multiple of 4096 in place and returns the buffer for it.
+    virtual uint8_t* Realloc(int32_t& newCapacity);
+    void SetCapacity(int32_t newCapacity);
+    void SetPointer(uint8_t* pointer, int32_t size);
+
+private:
+    uint8_t* memory_ = nullptr;
+    int32_t size_ = 0;
+    int32_t position_ = 0;
+    int32_t capacity_ = 0;
+};
+
+// The window offers Save, and the CLI saves, only for a blocked file with a 16-bit key.
+bool CanSaveEncoded(const TPodBdfStream& stream);

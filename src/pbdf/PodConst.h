@@ -1,0 +1,25 @@
+#pragma once
+// The program's own message texts and the display names of the file kinds' type codes.
+
+namespace PodConst {
+inline constexpr const char* SOutOfMemory = "Out of memory while expanding memory stream";
+inline constexpr const char* SChecksumError = "Checksum error while loading file \"%s\"";
+inline constexpr const char* SUnsupportedImageFile = "Unsupported image file (required: %s)";
+inline constexpr const char* SUnsupportedImageSize = "Unsupported image size (required: %dx%d)";
+
+inline constexpr const char* SUncompressedRgb888 = "Uncompressed RGB888";
+inline constexpr const char* SWindowsBitmap = "Windows Bitmap";
+inline constexpr const char* SUncompressedPal888 = "Uncompressed PAL888";
+inline constexpr const char* SUncompressedPal8888 = "Uncompressed PAL8888";
+
+inline constexpr const char* STypeUnknown = "Unknown";
+inline constexpr const char* STypeCircuit = "Circuit";
+inline constexpr const char* STypeVoiture = "Voiture";
+inline constexpr const char* STypeChrome = "Chrome";
+inline constexpr const char* STypePolice = "Police";
+inline constexpr const char* STypeShadow = "Shadow";
+inline constexpr const char* STypeMessage = "Message";
+inline constexpr const char* STypeBitmap = "Bitmap";
+inline constexpr const char* STypeVideo = "Video";
+inline constexpr const char* STypeRecord = "Record";
+} // namespace PodConst

@@ -1,0 +1,31 @@
+#pragma once
+// File-system and text helpers in the program's terms. Paths are the platform's: on Linux
+// the separator is '/'.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The extension with its dot ("a/b.BL4" gives ".BL4"): the text from the last dot, provided no
+// path separator ('/', '\\') or drive colon follows it; otherwise "".
+std::string ExtractFileExt(std::string_view path);
+// The name without its folder ("a/b.bl4" gives "b.bl4").
+std::string ExtractFileName(std::string_view path);
+// The folder up to and including the last separator ("a/b.bl4" gives "a/"), or "".
+std::string ExtractFilePath(std::string_view path);
+
+// True for an existing file that is not a folder.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// Equal when equal after folding the ASCII letters A-Z to a-z; other bytes compare exactly.
+bool SameTextAscii(std::string_view a, std::string_view b);
+
+// Renames from to to, never replacing an existing to. Returns false when nothing moved.
+bool MoveFileNoReplace(const std::string& from, const std::string& to);
+
+// Gives the file a second name (a hard link), never replacing an existing to.
+bool LinkFileNoReplace(const std::string& from, const std::string& to);
+
+// The decimal digits of value with separator between groups of three ("65536" -> "65,536").
+std::string FormatThousands(int64_t value, std::string_view separator);
