@@ -6,7 +6,9 @@
 #include "pbdf/PodBdfStream.h"
 #include "platform/FileUtils.h"
 
-std::string BackupFileName(const std::string& fileName) { return fileName + ".bak"; }
+std::string BackupFileName(const std::string& fileName) {
+    return fileName + ".bak";
+}
 
 void SaveWithBackup(const TPodBdfStream& stream, const std::string& fileName) {
     const std::string backup = BackupFileName(fileName);

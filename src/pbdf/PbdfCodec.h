@@ -23,16 +23,27 @@ inline constexpr uint32_t ChainC4 = 0x50A4A89D;
 constexpr uint32_t ChainWord(uint32_t word, uint32_t c) {
     uint32_t m = 0;
     switch ((c >> 16) & 3) {
-    case 0: m = c - ChainC4; break;
-    case 1: m = ChainC1 - c; break;
-    case 2: m = 2 * (c + ChainC2); break;
-    default: m = 2 * (ChainC3 - c); break;
+    case 0:
+        m = c - ChainC4;
+        break;
+    case 1:
+        m = ChainC1 - c;
+        break;
+    case 2:
+        m = 2 * (c + ChainC2);
+        break;
+    default:
+        m = 2 * (ChainC3 - c);
+        break;
     }
     const uint32_t x = word ^ m;
     switch (c & 3) {
-    case 1: return x;
-    case 3: return x ^ 0xFFFFu;
-    default: return ~x;
+    case 1:
+        return x;
+    case 3:
+        return x ^ 0xFFFFu;
+    default:
+        return ~x;
     }
 }
 
@@ -55,7 +66,6 @@ struct TDecodeResult {
 // detected (the smallest multiple of 128 words whose count divides fileSize and whose checksum
 // matches), else used as given: every block, the first included, is then decoded and checked.
 // The decoded data words are packed at the start of the buffer, checksum words dropped.
-TDecodeResult DecodeFile(uint32_t* words, int64_t fileSize, uint32_t& xorKey,
-                         int32_t& blockLength);
+TDecodeResult DecodeFile(uint32_t* words, int64_t fileSize, uint32_t& xorKey, int32_t& blockLength);
 
 } // namespace Pbdf

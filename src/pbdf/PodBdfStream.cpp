@@ -24,7 +24,9 @@ std::string ChecksumMessage(const std::string& fileName) {
 }
 } // namespace
 
-TPodBdfStream::~TPodBdfStream() { Clear(); }
+TPodBdfStream::~TPodBdfStream() {
+    Clear();
+}
 
 uint8_t* TPodBdfStream::Realloc(int32_t& newCapacity) {
     if (newCapacity > 0) {

@@ -30,10 +30,9 @@ const std::array<TPodFileInfo, PodFileInfoCount> PodFileInfos = {{
 }};
 
 const std::array<const char*, PodTypeCount> PodTypeNames = {
-    PodConst::STypeUnknown, PodConst::STypeCircuit, PodConst::STypeVoiture,
-    PodConst::STypeChrome,  PodConst::STypePolice,  PodConst::STypeShadow,
-    PodConst::STypeMessage, PodConst::STypeBitmap,  PodConst::STypeVideo,
-    PodConst::STypeRecord,
+    PodConst::STypeUnknown, PodConst::STypeCircuit, PodConst::STypeVoiture, PodConst::STypeChrome,
+    PodConst::STypePolice,  PodConst::STypeShadow,  PodConst::STypeMessage, PodConst::STypeBitmap,
+    PodConst::STypeVideo,   PodConst::STypeRecord,
 };
 
 TPodFileInfo GetPodFileInfo(std::string_view fileName) {

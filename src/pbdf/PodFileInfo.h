@@ -8,11 +8,11 @@
 #include <string_view>
 
 struct TPodFileInfo {
-    uint8_t Typ = 0;  // type code 0..9, index into PodTypeNames; 0 only in the default row
-    uint8_t Ver = 0;  // version digit of the extension, else 0
+    uint8_t Typ = 0;        // type code 0..9, index into PodTypeNames; 0 only in the default row
+    uint8_t Ver = 0;        // version digit of the extension, else 0
     const char* Ext = ".*"; // with its dot, lower case
-    uint32_t Key = 0; // display only
-    uint32_t Len = 0; // display only: block length in words, checksum word included
+    uint32_t Key = 0;       // display only
+    uint32_t Len = 0;       // display only: block length in words, checksum word included
 };
 
 inline constexpr int PodFileInfoCount = 21;

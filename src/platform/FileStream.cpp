@@ -35,7 +35,9 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fil
 
 TFileStream::TFileStream(int fd, std::string fileName) : fd_(fd), fileName_(std::move(fileName)) {}
 
-TFileStream::~TFileStream() { CloseHandle(); }
+TFileStream::~TFileStream() {
+    CloseHandle();
+}
 
 void TFileStream::CloseHandle() {
     if (fd_ >= 0) {

@@ -9,7 +9,9 @@
 #include <cstdio>
 
 namespace {
-std::string_view::size_type LastSeparator(std::string_view path) { return path.find_last_of('/'); }
+std::string_view::size_type LastSeparator(std::string_view path) {
+    return path.find_last_of('/');
+}
 } // namespace
 
 std::string ExtractFileExt(std::string_view path) {
@@ -59,8 +61,8 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 bool MoveFileNoReplace(const std::string& from, const std::string& to) {
 #ifdef SYS_renameat2
     constexpr unsigned kRenameNoReplace = 1;
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                  kRenameNoReplace) == 0) {
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameNoReplace) ==
+        0) {
         return true;
     }
     if (errno != ENOSYS && errno != EINVAL) {

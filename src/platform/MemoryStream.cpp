@@ -62,8 +62,8 @@ int32_t TMemoryStream::Seek(int32_t offset, uint16_t origin) {
     default:
         break;
     }
-    position_ = static_cast<int32_t>(std::clamp<int64_t>(target, std::numeric_limits<int32_t>::min(),
-                                                         std::numeric_limits<int32_t>::max()));
+    position_ = static_cast<int32_t>(std::clamp<int64_t>(
+        target, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     return position_;
 }
 

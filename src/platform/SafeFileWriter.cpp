@@ -6,12 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/FileUtils.h"
 #include "platform/StreamErrors.h"
 
-int TSafeFileWriter::CreateTemp(const std::string& targetName, std::string& tempName) {
+TSafeFileWriter::TTempFile TSafeFileWriter::CreateTemp(const std::string& targetName) {
     struct stat st {};
     if (::stat(targetName.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         throw EFCreateError(targetName);
@@ -24,12 +25,14 @@ int TSafeFileWriter::CreateTemp(const std::string& targetName, std::string& temp
     if (fd < 0) {
         throw EFCreateError(targetName);
     }
-    tempName.assign(buffer.data());
-    return fd;
+    return {fd, std::string(buffer.data())};
 }
 
 TSafeFileWriter::TSafeFileWriter(const std::string& targetName)
-    : TFileStream(CreateTemp(targetName, tempName_), targetName), targetName_(targetName) {}
+    : TSafeFileWriter(targetName, CreateTemp(targetName)) {}
+
+TSafeFileWriter::TSafeFileWriter(const std::string& targetName, TTempFile temp)
+    : TFileStream(temp.Fd, targetName), targetName_(targetName), tempName_(std::move(temp.Name)) {}
 
 TSafeFileWriter::~TSafeFileWriter() {
     if (!committed_) {

@@ -21,7 +21,12 @@ public:
     const std::string& TempName() const { return tempName_; }
 
 private:
-    static int CreateTemp(const std::string& targetName, std::string& tempName);
+    struct TTempFile {
+        int Fd;
+        std::string Name;
+    };
+    static TTempFile CreateTemp(const std::string& targetName);
+    TSafeFileWriter(const std::string& targetName, TTempFile temp);
 
     std::string targetName_;
     std::string tempName_;

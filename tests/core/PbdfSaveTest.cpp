@@ -1,0 +1,228 @@
+// Writing PBDF files: the three layouts, checksums, the chained scheme's reach, round trips,
+// and that a failing save never leaves a damaged file in place of the one it replaces.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "PbdfTestFiles.h"
+#include "pbdf/BackupSave.h"
+#include "pbdf/PodBdfStream.h"
+#include "platform/StreamErrors.h"
+
+using namespace testfiles;
+
+namespace {
+void Fill(TPodBdfStream& s, const std::vector<uint8_t>& bytes, uint32_t key, int32_t length) {
+    s.Reset();
+    if (!bytes.empty()) {
+        s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    s.XorKey = key;
+    s.BlockLength = length;
+}
+
+std::vector<uint8_t> Saved(const TempDir& dir, const TPodBdfStream& s) {
+    const std::string name = dir.File("out.bin");
+    s.SaveToFile(name);
+    return ReadFile(name);
+}
+} // namespace
+
+TEST(PbdfSave, LayoutsMatchTheIndependentEncoder) {
+    struct Case {
+        const char* what;
+        uint32_t key;
+        int32_t length;
+        size_t blocks;
+    };
+    const Case cases[] = {
+        {"blocked xor", 0x4B21, 0x1000, 3},
+        {"blocked chained", 0x7A64, 0x900, 3},
+        {"chained single block", 0x7A64, 128, 1},
+        {"unblocked with key", 0x5B13, 0, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> plain =
+            c.length > 0 ? PlainWords(c.blocks, static_cast<uint32_t>(c.length), 17)
+                         : std::vector<uint32_t>{24, 1, 2, 3, 0xFFFFFFFF, 5};
+        TPodBdfStream s;
+        Fill(s, ContentBytes(plain), c.key, c.length);
+        EXPECT_EQ(Saved(dir, s), Encode(plain, c.key, static_cast<uint32_t>(c.length))) << c.what;
+    }
+}
+
+TEST(PbdfSave, DropsIncompleteBlocksAndTrailingBytes) {
+    TempDir dir;
+    TPodBdfStream s;
+    // Blocked: 2 whole blocks of 127 data words plus 100 bytes.
+    std::vector<uint32_t> plain = PlainWords(2, 128, 1);
+    std::vector<uint8_t> bytes = ContentBytes(plain);
+    bytes.insert(bytes.end(), 100, 7);
+    Fill(s, bytes, 0x4B21, 128);
+    EXPECT_EQ(Saved(dir, s), Encode(plain, 0x4B21, 128));
+    // A content shorter than one block gives an empty file.
+    Fill(s, std::vector<uint8_t>(500, 1), 0x4B21, 128);
+    EXPECT_TRUE(Saved(dir, s).empty());
+    // Unblocked with a key: 1 to 3 bytes after the last whole word are not written.
+    Fill(s, {4, 0, 0, 0, 9}, 0x100, 0);
+    EXPECT_EQ(Saved(dir, s), (std::vector<uint8_t>{4, 1, 0, 0}));
+    // Raw: every byte as it is.
+    Fill(s, {1, 2, 3, 4, 5}, 0, 0);
+    EXPECT_EQ(Saved(dir, s), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    // Empty content: empty file in all three layouts.
+    for (int32_t length : {0x1000, 0}) {
+        for (uint32_t key : {0u, 0x4B21u}) {
+            Fill(s, {}, key, length);
+            EXPECT_TRUE(Saved(dir, s).empty());
+        }
+    }
+    // A block of one word would hold no data: refused, nothing written.
+    Fill(s, {1, 2, 3, 4}, 0x4B21, 1);
+    EXPECT_THROW(s.SaveToFile(dir.File("one.bin")), EStreamError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("one.bin")));
+}
+
+TEST(PbdfSave, ChecksumIsThePlainSumAndAllZeroBlocksSumToZero) {
+    TempDir dir;
+    TPodBdfStream s;
+    std::vector<uint32_t> plain(2 * 127, 0);
+    plain[127] = 0xFFFFFFFF;
+    plain[128] = 2; // wraps to 1
+    Fill(s, ContentBytes(plain), 0x7A64, 128);
+    const std::vector<uint8_t> file = Saved(dir, s);
+    EXPECT_EQ(GetWord(file, 127), 0u);
+    EXPECT_EQ(GetWord(file, 255), 1u);
+}
+
+TEST(PbdfSave, AChangedWordReachesOnlyItsOwnBlock) {
+    TempDir dir;
+    for (uint32_t key : {0x4B21u, 0x7A64u}) {
+        const std::vector<uint32_t> plain = PlainWords(3, 128, 2);
+        TPodBdfStream s;
+        Fill(s, ContentBytes(plain), key, 128);
+        const std::vector<uint8_t> before = Saved(dir, s);
+        std::vector<uint32_t> changed = plain;
+        changed[127 + 10] ^= 0x00010000; // block 1, word 10
+        Fill(s, ContentBytes(changed), key, 128);
+        const std::vector<uint8_t> after = Saved(dir, s);
+        ASSERT_EQ(before.size(), after.size());
+        for (size_t w = 0; w < before.size() / 4; ++w) {
+            const bool differs = GetWord(before, w) != GetWord(after, w);
+            const size_t block = w / 128;
+            if (block != 1) {
+                EXPECT_FALSE(differs) << "word " << w;
+            }
+            if (w == 128 + 10 || w == 255) {
+                EXPECT_TRUE(differs) << "word " << w;
+            }
+            if (key == 0x4B21 && block == 1 && w != 128 + 10 && w != 255) {
+                EXPECT_FALSE(differs) << "word " << w;
+            }
+        }
+    }
+}
+
+TEST(PbdfSave, LoadSaveLoadGivesTheSameFileAndContent) {
+    TempDir dir;
+    for (uint32_t key : {0x4B21u, 0x7A64u, 0x63D8u}) {
+        const std::vector<uint32_t> plain = PlainWords(5, 0x600, key);
+        const std::vector<uint8_t> file = Encode(plain, key, 0x600);
+        WriteFile(dir.File("a.bv8"), file);
+        TPodBdfStream first;
+        first.LoadFromFile(dir.File("a.bv8"));
+        first.SaveToFile(dir.File("b.bv8"));
+        EXPECT_EQ(ReadFile(dir.File("b.bv8")), file);
+        TPodBdfStream second;
+        second.LoadFromFile(dir.File("b.bv8"));
+        EXPECT_EQ(second.XorKey, first.XorKey);
+        EXPECT_EQ(second.BlockLength, first.BlockLength);
+        ASSERT_EQ(second.Size(), first.Size());
+        EXPECT_EQ(std::memcmp(second.Memory(), first.Memory(), static_cast<size_t>(first.Size())),
+                  0);
+    }
+}
+
+TEST(PbdfSave, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string target = dir.File("keep.bl4");
+    WriteFile(target, {1, 2, 3});
+    TPodBdfStream s;
+    Fill(s, ContentBytes(PlainWords(1, 128)), 0x4B21, 128);
+    // The folder becomes read-only (root ignores that, so only assert when it bites).
+    ::chmod(dir.Path().c_str(), 0555);
+    bool failed = false;
+    try {
+        s.SaveToFile(target);
+    } catch (const EFCreateError& e) {
+        failed = true;
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + target);
+    }
+    ::chmod(dir.Path().c_str(), 0755);
+    if (failed) {
+        EXPECT_EQ(ReadFile(target), (std::vector<uint8_t>{1, 2, 3}));
+    }
+    // A folder of the target's name, and a missing folder, are refused the same way.
+    std::filesystem::create_directory(dir.File("adir"));
+    EXPECT_THROW(s.SaveToFile(dir.File("adir")), EFCreateError);
+    EXPECT_THROW(s.SaveToFile(dir.File("nowhere/x.bl4")), EFCreateError);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u); // keep.bl4 and adir, no temporary file
+}
+
+TEST(PbdfSave, ReplacingKeepsPermissionBits) {
+    TempDir dir;
+    const std::string target = dir.File("mode.bl4");
+    WriteFile(target, {1});
+    ::chmod(target.c_str(), 0640);
+    TPodBdfStream s;
+    Fill(s, {1, 2, 3, 4}, 0, 0);
+    s.SaveToFile(target);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(BackupSave, FirstSaveKeepsTheOldFileLaterSavesKeepTheBackup) {
+    TempDir dir;
+    const std::string name = dir.File("RACE.bl4");
+    TPodBdfStream s;
+    Fill(s, {1, 2, 3, 4}, 0, 0);
+    // To a new name: no backup.
+    SaveWithBackup(s, name);
+    EXPECT_FALSE(std::filesystem::exists(name + ".bak"));
+    EXPECT_EQ(ReadFile(name), (std::vector<uint8_t>{1, 2, 3, 4}));
+    // Over it: the old file becomes the backup.
+    Fill(s, {5, 6, 7, 8}, 0, 0);
+    SaveWithBackup(s, name);
+    EXPECT_EQ(ReadFile(name + ".bak"), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(ReadFile(name), (std::vector<uint8_t>{5, 6, 7, 8}));
+    // Again: the backup keeps the oldest version.
+    Fill(s, {9, 9, 9, 9}, 0, 0);
+    SaveWithBackup(s, name);
+    EXPECT_EQ(ReadFile(name + ".bak"), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(ReadFile(name), (std::vector<uint8_t>{9, 9, 9, 9}));
+}
+
+TEST(BackupSave, AFailedSaveLosesNothing) {
+    TempDir dir;
+    const std::string name = dir.File("RACE.bl4");
+    WriteFile(name, {1, 2, 3});
+    TPodBdfStream s;
+    Fill(s, {1, 2, 3, 4}, 0x4B21, 1); // refused by the writer
+    EXPECT_THROW(SaveWithBackup(s, name), EStreamError);
+    EXPECT_EQ(ReadFile(name), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(std::filesystem::exists(name + ".bak"));
+    // A folder in the backup's place: the save goes on without a backup.
+    std::filesystem::create_directory(name + ".bak");
+    Fill(s, {4, 3, 2, 1}, 0, 0);
+    SaveWithBackup(s, name);
+    EXPECT_EQ(ReadFile(name), (std::vector<uint8_t>{4, 3, 2, 1}));
+    EXPECT_TRUE(std::filesystem::is_directory(name + ".bak"));
+}
