@@ -1,0 +1,83 @@
+#include "imaging/ConverterSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "pbdf/PodConst.h"
+#include "platform/StreamErrors.h"
+
+namespace imaging {
+
+std::optional<TPixelLayout> MeasurePixels(int32_t width, int32_t height,
+                                          int32_t textureBytesPerPixel, int32_t fileBytesPerPixel,
+                                          int32_t headerBytes) {
+    if (width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    constexpr int64_t limit = std::numeric_limits<int32_t>::max();
+    const int64_t textureRow = int64_t{width} * textureBytesPerPixel;
+    const int64_t fileRow = int64_t{width} * fileBytesPerPixel;
+    const int64_t paddedRow = (fileRow + 3) / 4 * 4;
+    // Rows are at most 4 x 2^31 bytes, so these products stay far inside 64 bits.
+    const int64_t textureBytes = textureRow * height;
+    const int64_t paddedPixels = paddedRow * height;
+    if (textureBytes > limit || paddedPixels > limit - headerBytes) {
+        return std::nullopt;
+    }
+    TPixelLayout layout;
+    layout.Width = width;
+    layout.Height = height;
+    layout.TextureRow = static_cast<int32_t>(textureRow);
+    layout.TextureBytes = static_cast<int32_t>(textureBytes);
+    layout.FileRow = static_cast<int32_t>(fileRow);
+    layout.PaddedRow = static_cast<int32_t>(paddedRow);
+    layout.FilePixels = static_cast<int32_t>(fileRow * height);
+    layout.PaddedPixels = static_cast<int32_t>(paddedPixels);
+    return layout;
+}
+
+TPixelLayout MeasurePixelsOrRefuse(int32_t width, int32_t height, int32_t textureBytesPerPixel,
+                                   int32_t fileBytesPerPixel, int32_t headerBytes) {
+    const auto layout =
+        MeasurePixels(width, height, textureBytesPerPixel, fileBytesPerPixel, headerBytes);
+    if (!layout) {
+        RefuseSize(width, height);
+    }
+    return *layout;
+}
+
+void RefuseFile(const char* required) {
+    std::array<char, 256> text{};
+    std::snprintf(text.data(), text.size(), PodConst::SUnsupportedImageFile, required);
+    throw EStreamError(text.data());
+}
+
+void RefuseSize(int32_t width, int32_t height) {
+    std::array<char, 256> text{};
+    std::snprintf(text.data(), text.size(), PodConst::SUnsupportedImageSize,
+                  static_cast<int>(width), static_cast<int>(height));
+    throw EStreamError(text.data());
+}
+
+std::vector<uint8_t> NewBuffer(int32_t size) {
+    try {
+        return std::vector<uint8_t>(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+void SkipBytes(TStream& source, int64_t count) {
+    std::array<uint8_t, 4096> scratch;
+    while (count > 0) {
+        const auto chunk = static_cast<int32_t>(std::min<int64_t>(count, scratch.size()));
+        source.ReadBuffer(scratch.data(), chunk);
+        count -= chunk;
+    }
+}
+
+} // namespace imaging

@@ -1,0 +1,49 @@
+#pragma once
+// What every image converter shares: the byte counts of a texture and of its file forms,
+// measured once so that no later product or stream count can overflow; the refusal messages;
+// and skipping bytes of a source without seeking. Internal to the imaging converters.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/Stream.h"
+
+namespace imaging {
+
+// The byte counts of one width x height image. Every count, and the largest file built from
+// it, fits the streams' signed 32-bit sizes.
+struct TPixelLayout {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t TextureRow = 0;   // bytes of one texture row (no padding)
+    int32_t TextureBytes = 0; // Height x TextureRow
+    int32_t FileRow = 0;      // pixel bytes of one file row without padding (a TGA row)
+    int32_t PaddedRow = 0;    // FileRow rounded up to a multiple of 4 (a BMP or bitmap row)
+    int32_t FilePixels = 0;   // Height x FileRow
+    int32_t PaddedPixels = 0; // Height x PaddedRow
+};
+
+// Measures a width x height image whose texture holds textureBytesPerPixel bytes a pixel and
+// whose files hold fileBytesPerPixel; headerBytes is what precedes the padded pixels in the
+// largest file. Empty when a size is not positive or a count would not fit.
+std::optional<TPixelLayout> MeasurePixels(int32_t width, int32_t height,
+                                          int32_t textureBytesPerPixel, int32_t fileBytesPerPixel,
+                                          int32_t headerBytes);
+
+// Like MeasurePixels, but refuses an impossible size with the size message (exporters).
+TPixelLayout MeasurePixelsOrRefuse(int32_t width, int32_t height, int32_t textureBytesPerPixel,
+                                   int32_t fileBytesPerPixel, int32_t headerBytes);
+
+// Raise EStreamError "Unsupported image file (required: <required>)".
+[[noreturn]] void RefuseFile(const char* required);
+// Raise EStreamError "Unsupported image size (required: <width>x<height>)".
+[[noreturn]] void RefuseSize(int32_t width, int32_t height);
+
+// A zero-filled buffer; a failed allocation raises EOutOfMemory.
+std::vector<uint8_t> NewBuffer(int32_t size);
+
+// Reads and drops count bytes (the converters never seek); a short source raises EReadError.
+void SkipBytes(TStream& source, int64_t count);
+
+} // namespace imaging

@@ -1,0 +1,227 @@
+// Paletted textures (8-bit indices and a 768-byte red, green, blue palette) to and from
+// uncompressed colour-mapped TGA files and 8-bit BMP files with a colour table. Indices pass
+// unchanged; only the palette entries change byte order (files hold blue, green, red).
+// Importers build the whole palette and read every row in memory before writing either
+// destination, so a refused or short file leaves both as they were.
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "imaging/ConverterSupport.h"
+#include "imaging/ImageHeaders.h"
+#include "imaging/PodUtils.h"
+#include "pbdf/PodConst.h"
+
+using namespace imaging;
+
+namespace {
+
+constexpr int32_t PaletteEntries = 256;
+constexpr int32_t PaletteSize = 3 * PaletteEntries; // red, green, blue
+constexpr int32_t TgaColorMapSize = 3 * PaletteEntries;
+constexpr int32_t BmpColorTableSize = 4 * PaletteEntries;
+constexpr int32_t TgaPixelsOffset = TTgaHeader::ByteSize + TgaColorMapSize;
+constexpr int32_t BmpHeadersSize = TBmpFileHeader::ByteSize + TBmpInfoHeader::ByteSize;
+constexpr int32_t BmpPixelsOffset = BmpHeadersSize + BmpColorTableSize;
+
+using TPalette = std::array<uint8_t, PaletteSize>;
+
+TPalette ReadPalette(TStream& palette) {
+    TPalette entries;
+    palette.ReadBuffer(entries.data(), PaletteSize);
+    return entries;
+}
+
+// The texture's indices, width x height bytes, top row first.
+std::vector<uint8_t> ReadIndices(TStream& pixels, const TPixelLayout& layout) {
+    auto indices = NewBuffer(layout.TextureBytes);
+    pixels.ReadBuffer(indices.data(), layout.TextureBytes);
+    return indices;
+}
+
+// Copies the texture rows into fileRows, the last row first, fileStride apart.
+void CopyBottomUp(const std::vector<uint8_t>& indices, uint8_t* fileRows, int32_t fileStride,
+                  const TPixelLayout& layout) {
+    for (int32_t y = 0; y < layout.Height; ++y) {
+        std::copy_n(indices.data() + int64_t{y} * layout.TextureRow, layout.Width,
+                    fileRows + int64_t{layout.Height - 1 - y} * fileStride);
+    }
+}
+
+// Copies the file rows (fileStride apart) into texture order; topDown says the file's first
+// row is the texture's top row, otherwise its last.
+std::vector<uint8_t> CollectRows(std::vector<uint8_t> fileRows, int32_t fileStride, bool topDown,
+                                 const TPixelLayout& layout) {
+    if (topDown && fileStride == layout.TextureRow) {
+        return fileRows;
+    }
+    auto indices = NewBuffer(layout.TextureBytes);
+    for (int32_t y = 0; y < layout.Height; ++y) {
+        const int32_t textureY = topDown ? y : layout.Height - 1 - y;
+        std::copy_n(fileRows.data() + int64_t{y} * fileStride, layout.Width,
+                    indices.data() + int64_t{textureY} * layout.TextureRow);
+    }
+    return indices;
+}
+
+// Reads the file's pixel rows, byteCount bytes in all, row padding included.
+std::vector<uint8_t> ReadFileRows(TStream& image, int32_t byteCount) {
+    auto rows = NewBuffer(byteCount);
+    image.ReadBuffer(rows.data(), byteCount);
+    return rows;
+}
+
+void WriteImport(TStream& pixels, TStream& palette, const TPalette& entries,
+                 const std::vector<uint8_t>& indices, const TPixelLayout& layout) {
+    palette.WriteBuffer(entries.data(), PaletteSize);
+    pixels.WriteBuffer(indices.data(), layout.TextureBytes);
+}
+
+} // namespace
+
+void Pal8ToTga(TStream& pixels, TStream& palette, TStream& dest, int32_t width, int32_t height) {
+    const auto layout = MeasurePixelsOrRefuse(width, height, 1, 1, TgaPixelsOffset);
+    // The header holds 16-bit sizes; a larger texture would give a file that lies about itself.
+    if (width > 0xFFFF || height > 0xFFFF) {
+        RefuseSize(width, height);
+    }
+    TTgaHeader header;
+    header.ColorMapType = 1;
+    header.ImageType = 1;
+    header.ColorMapLength = PaletteEntries;
+    header.ColorMapEntrySize = 24;
+    header.Width = static_cast<uint16_t>(width);
+    header.Height = static_cast<uint16_t>(height);
+    header.PixelDepth = 8;
+    dest.WriteBuffer(header.Pack().data(), TTgaHeader::ByteSize);
+
+    const auto entries = ReadPalette(palette);
+    std::array<uint8_t, TgaColorMapSize> colorMap;
+    for (int32_t i = 0; i < PaletteEntries; ++i) {
+        colorMap[3 * i + 0] = entries[3 * i + 2];
+        colorMap[3 * i + 1] = entries[3 * i + 1];
+        colorMap[3 * i + 2] = entries[3 * i + 0];
+    }
+    dest.WriteBuffer(colorMap.data(), TgaColorMapSize);
+
+    const auto indices = ReadIndices(pixels, layout);
+    auto file = NewBuffer(layout.FilePixels);
+    CopyBottomUp(indices, file.data(), layout.FileRow, layout);
+    dest.WriteBuffer(file.data(), layout.FilePixels);
+}
+
+void Pal8ToBmp(TStream& pixels, TStream& palette, TStream& dest, int32_t width, int32_t height) {
+    const auto layout = MeasurePixelsOrRefuse(width, height, 1, 1, BmpPixelsOffset);
+    TBmpFileHeader fileHeader;
+    fileHeader.bfSize = static_cast<uint32_t>(BmpPixelsOffset + layout.PaddedPixels);
+    fileHeader.bfOffBits = BmpPixelsOffset;
+    dest.WriteBuffer(fileHeader.Pack().data(), TBmpFileHeader::ByteSize);
+
+    // The information header and the colour table go out as one block.
+    std::array<uint8_t, TBmpInfoHeader::ByteSize + BmpColorTableSize> block{};
+    TBmpInfoHeader info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biBitCount = 8;
+    info.biSizeImage = static_cast<uint32_t>(layout.PaddedPixels);
+    info.biClrUsed = PaletteEntries;
+    info.biClrImportant = PaletteEntries;
+    info.PackInto(block.data());
+    const auto entries = ReadPalette(palette);
+    uint8_t* table = block.data() + TBmpInfoHeader::ByteSize;
+    for (int32_t i = 0; i < PaletteEntries; ++i) {
+        table[4 * i + 0] = entries[3 * i + 2];
+        table[4 * i + 1] = entries[3 * i + 1];
+        table[4 * i + 2] = entries[3 * i + 0];
+    }
+    dest.WriteBuffer(block.data(), static_cast<int32_t>(block.size()));
+
+    const auto indices = ReadIndices(pixels, layout);
+    auto file = NewBuffer(layout.PaddedPixels); // zero-filled: the row padding
+    CopyBottomUp(indices, file.data(), layout.PaddedRow, layout);
+    dest.WriteBuffer(file.data(), layout.PaddedPixels);
+}
+
+void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height) {
+    std::array<uint8_t, TTgaHeader::ByteSize> raw;
+    image.ReadBuffer(raw.data(), TTgaHeader::ByteSize);
+    const auto header = TTgaHeader::Unpack(raw.data());
+    const int32_t first = header.ColorMapFirst;
+    const int32_t length = header.ColorMapLength;
+    const bool acceptable = header.ColorMapType == 1 && header.ImageType == 1 && first <= 255 &&
+                            length != 0 && first + length <= PaletteEntries &&
+                            header.ColorMapEntrySize == 24 && header.PixelDepth == 8 &&
+                            (header.Descriptor & ~TTgaHeader::TopLeftOrigin) == 0;
+    if (!acceptable) {
+        RefuseFile(PodConst::SUncompressedPal888);
+    }
+    const auto layout = MeasurePixels(width, height, 1, 1, TgaPixelsOffset);
+    if (!layout || header.Width != width || header.Height != height) {
+        RefuseSize(width, height);
+    }
+    SkipBytes(image, header.IdLength);
+
+    // A file entry keeps its colour-map index; entries the file does not supply stay zero.
+    std::array<uint8_t, TgaColorMapSize> colorMap;
+    image.ReadBuffer(colorMap.data(), 3 * length);
+    TPalette entries{};
+    for (int32_t i = 0; i < length; ++i) {
+        uint8_t* entry = entries.data() + 3 * (first + i);
+        entry[0] = colorMap[3 * i + 2];
+        entry[1] = colorMap[3 * i + 1];
+        entry[2] = colorMap[3 * i + 0];
+    }
+
+    auto fileRows = ReadFileRows(image, layout->FilePixels);
+    const bool topDown = (header.Descriptor & TTgaHeader::TopLeftOrigin) != 0;
+    const auto indices = CollectRows(std::move(fileRows), layout->FileRow, topDown, *layout);
+    WriteImport(pixels, palette, entries, indices, *layout);
+}
+
+void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height) {
+    std::array<uint8_t, BmpHeadersSize> raw;
+    image.ReadBuffer(raw.data(), TBmpFileHeader::ByteSize);
+    const auto fileHeader = TBmpFileHeader::Unpack(raw.data());
+    if (fileHeader.bfType != TBmpFileHeader::Signature) {
+        RefuseFile(PodConst::SWindowsBitmap);
+    }
+    image.ReadBuffer(raw.data() + TBmpFileHeader::ByteSize, TBmpInfoHeader::ByteSize);
+    const auto info = TBmpInfoHeader::Unpack(raw.data() + TBmpFileHeader::ByteSize);
+    if (info.biBitCount != 8 || info.biCompression != 0 || info.biClrUsed == 0 ||
+        info.biClrUsed > PaletteEntries) {
+        RefuseFile(PodConst::SUncompressedPal8888);
+    }
+    const bool topDown = info.biHeight < 0;
+    const int64_t fileHeight = topDown ? -int64_t{info.biHeight} : int64_t{info.biHeight};
+    const auto layout = MeasurePixels(width, height, 1, 1, BmpPixelsOffset);
+    if (!layout || info.biWidth != width || fileHeight != height) {
+        RefuseSize(width, height);
+    }
+
+    // A longer information header (a later version of the format) comes before the colour
+    // table; skip the rest of it so the table is read where it actually starts.
+    const int64_t infoSize = std::max<int64_t>(info.biSize, TBmpInfoHeader::ByteSize);
+    SkipBytes(image, infoSize - TBmpInfoHeader::ByteSize);
+    const auto colorCount = static_cast<int32_t>(info.biClrUsed);
+    std::array<uint8_t, BmpColorTableSize> table;
+    image.ReadBuffer(table.data(), 4 * colorCount);
+    TPalette entries{};
+    for (int32_t i = 0; i < colorCount; ++i) {
+        entries[3 * i + 0] = table[4 * i + 2];
+        entries[3 * i + 1] = table[4 * i + 1];
+        entries[3 * i + 2] = table[4 * i + 0];
+    }
+
+    // bfOffBits finds the pixels; when it points inside the headers or the colour table the
+    // pixels are taken to follow the colour table directly.
+    const int64_t tableEnd = TBmpFileHeader::ByteSize + infoSize + 4 * int64_t{colorCount};
+    if (fileHeader.bfOffBits > tableEnd) {
+        SkipBytes(image, fileHeader.bfOffBits - tableEnd);
+    }
+
+    // Every row with its padding, the last row's included.
+    auto fileRows = ReadFileRows(image, layout->PaddedPixels);
+    const auto indices = CollectRows(std::move(fileRows), layout->PaddedRow, topDown, *layout);
+    WriteImport(pixels, palette, entries, indices, *layout);
+}

@@ -1,0 +1,101 @@
+// Preview bitmaps: a texture's raw bytes turned into a top-down device-independent bitmap
+// (TDibSection) that the window shows. A bitmap that cannot be made, or whose pixels run
+// short, comes back null without an error; only a short palette raises the read error.
+
+#include <array>
+#include <new>
+
+#include "imaging/ConverterSupport.h"
+#include "imaging/PodUtils.h"
+#include "imaging/Rgb565Pixels.h"
+#include "platform/StreamErrors.h"
+
+using namespace imaging;
+
+namespace {
+
+constexpr int32_t PaletteEntries = 256;
+constexpr int32_t PaletteSize = 3 * PaletteEntries;
+
+// The header values shared by both bitmaps; the pixel memory's size comes from the layout.
+TDibSection DescribeBitmap(const TPixelLayout& layout, uint16_t bitCount) {
+    TDibSection header;
+    header.biWidth = layout.Width;
+    header.biHeight = -layout.Height; // top-down: the first row in memory is the top row
+    header.biBitCount = bitCount;
+    header.biSizeImage = static_cast<uint32_t>(layout.PaddedPixels);
+    return header;
+}
+
+// Stands in for the platform's bitmap creation: takes the header (and colour table) and
+// gives it zero-filled pixel memory of height rows of the stride; null when no memory can be
+// had. Rows start at multiples of 4 bytes because the stride is one.
+HBITMAP CreateDibSection(TDibSection&& header) {
+    try {
+        auto bitmap = std::make_unique<TDibSection>(std::move(header));
+        bitmap->Bits.assign(bitmap->biSizeImage, 0);
+        return bitmap;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
+    // A size the bitmap cannot have (not positive, or too large) makes no bitmap.
+    const auto layout = MeasurePixels(width, height, 2, 3, 0);
+    if (!layout) {
+        return nullptr;
+    }
+    auto bitmap = CreateDibSection(DescribeBitmap(*layout, 24));
+    if (!bitmap) {
+        return nullptr;
+    }
+    try {
+        std::vector<uint8_t> row(static_cast<size_t>(layout->TextureRow));
+        uint8_t* out = bitmap->Bits.data();
+        for (int32_t y = 0; y < height; ++y, out += layout->PaddedRow) {
+            pixels.ReadBuffer(row.data(), layout->TextureRow);
+            ExpandRgb565Row(row.data(), out, width);
+        }
+    } catch (const EReadError&) {
+        return nullptr; // the bitmap goes with the handle; the caller sees no error
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return bitmap;
+}
+
+HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height) {
+    // The palette is read before any bitmap exists; a short one raises the read error.
+    std::array<uint8_t, PaletteSize> entries;
+    palette.ReadBuffer(entries.data(), PaletteSize);
+
+    const auto layout = MeasurePixels(width, height, 1, 1, 0);
+    if (!layout) {
+        return nullptr;
+    }
+    auto header = DescribeBitmap(*layout, 8);
+    header.biClrUsed = PaletteEntries;
+    header.biClrImportant = PaletteEntries;
+    header.ColorTable.assign(4 * PaletteEntries, 0);
+    for (int32_t i = 0; i < PaletteEntries; ++i) {
+        header.ColorTable[4 * i + 0] = entries[3 * i + 2];
+        header.ColorTable[4 * i + 1] = entries[3 * i + 1];
+        header.ColorTable[4 * i + 2] = entries[3 * i + 0];
+    }
+    auto bitmap = CreateDibSection(std::move(header));
+    if (!bitmap) {
+        return nullptr;
+    }
+    try {
+        uint8_t* out = bitmap->Bits.data();
+        for (int32_t y = 0; y < height; ++y, out += layout->PaddedRow) {
+            pixels.ReadBuffer(out, width);
+        }
+    } catch (const EReadError&) {
+        return nullptr;
+    }
+    return bitmap;
+}

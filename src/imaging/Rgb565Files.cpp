@@ -1,0 +1,151 @@
+// Direct-colour textures (RGB565) to and from uncompressed 24-bit TGA and BMP files.
+// Exporters write the header, read the whole texture, then write every row at once.
+// Importers check the header, read every row into one buffer, and only then write.
+
+#include <algorithm>
+#include <array>
+
+#include "imaging/ConverterSupport.h"
+#include "imaging/ImageHeaders.h"
+#include "imaging/PodUtils.h"
+#include "imaging/Rgb565Pixels.h"
+#include "pbdf/PodConst.h"
+
+using namespace imaging;
+
+namespace {
+
+constexpr int32_t TextureBytesPerPixel = 2; // one RGB565 word
+constexpr int32_t FileBytesPerPixel = 3;    // blue, green, red
+constexpr int32_t BmpHeadersSize = TBmpFileHeader::ByteSize + TBmpInfoHeader::ByteSize;
+
+// Reads the whole texture: width x height RGB565 words, top row first.
+std::vector<uint8_t> ReadTexture(TStream& pixels, const TPixelLayout& layout) {
+    auto texture = NewBuffer(layout.TextureBytes);
+    pixels.ReadBuffer(texture.data(), layout.TextureBytes);
+    return texture;
+}
+
+// Widens every texture row into fileRows, the texture's last row first, fileStride apart.
+void ExpandBottomUp(const std::vector<uint8_t>& texture, uint8_t* fileRows, int32_t fileStride,
+                    const TPixelLayout& layout) {
+    for (int32_t y = 0; y < layout.Height; ++y) {
+        ExpandRgb565Row(texture.data() + int64_t{y} * layout.TextureRow,
+                        fileRows + int64_t{layout.Height - 1 - y} * fileStride, layout.Width);
+    }
+}
+
+// Narrows every file row (fileStride apart) into the texture; topDown says the file's first
+// row is the texture's top row, otherwise its last.
+std::vector<uint8_t> ReduceRows(const std::vector<uint8_t>& fileRows, int32_t fileStride,
+                                bool topDown, const TPixelLayout& layout) {
+    auto texture = NewBuffer(layout.TextureBytes);
+    for (int32_t y = 0; y < layout.Height; ++y) {
+        const int32_t textureY = topDown ? y : layout.Height - 1 - y;
+        ReduceBgrRow(fileRows.data() + int64_t{y} * fileStride,
+                     texture.data() + int64_t{textureY} * layout.TextureRow, layout.Width);
+    }
+    return texture;
+}
+
+} // namespace
+
+void Rgb565ToTga(TStream& pixels, TStream& dest, int32_t width, int32_t height) {
+    const auto layout = MeasurePixelsOrRefuse(width, height, TextureBytesPerPixel,
+                                              FileBytesPerPixel, TTgaHeader::ByteSize);
+    // The header holds 16-bit sizes; a larger texture would give a file that lies about itself.
+    if (width > 0xFFFF || height > 0xFFFF) {
+        RefuseSize(width, height);
+    }
+    TTgaHeader header;
+    header.ImageType = 2;
+    header.Width = static_cast<uint16_t>(width);
+    header.Height = static_cast<uint16_t>(height);
+    header.PixelDepth = 24;
+    dest.WriteBuffer(header.Pack().data(), TTgaHeader::ByteSize);
+
+    const auto texture = ReadTexture(pixels, layout);
+    auto file = NewBuffer(layout.FilePixels);
+    ExpandBottomUp(texture, file.data(), layout.FileRow, layout);
+    dest.WriteBuffer(file.data(), layout.FilePixels);
+}
+
+void Rgb565ToBmp(TStream& pixels, TStream& dest, int32_t width, int32_t height) {
+    const auto layout = MeasurePixelsOrRefuse(width, height, TextureBytesPerPixel,
+                                              FileBytesPerPixel, BmpHeadersSize);
+    TBmpFileHeader fileHeader;
+    fileHeader.bfSize = static_cast<uint32_t>(BmpHeadersSize + layout.PaddedPixels);
+    fileHeader.bfOffBits = BmpHeadersSize;
+    TBmpInfoHeader info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biBitCount = 24;
+    info.biSizeImage = static_cast<uint32_t>(layout.PaddedPixels);
+    std::array<uint8_t, BmpHeadersSize> headers{};
+    const auto packedFileHeader = fileHeader.Pack();
+    std::copy(packedFileHeader.begin(), packedFileHeader.end(), headers.begin());
+    info.PackInto(headers.data() + TBmpFileHeader::ByteSize);
+    dest.WriteBuffer(headers.data(), BmpHeadersSize);
+
+    const auto texture = ReadTexture(pixels, layout);
+    auto file = NewBuffer(layout.PaddedPixels); // zero-filled: the row padding
+    ExpandBottomUp(texture, file.data(), layout.PaddedRow, layout);
+    dest.WriteBuffer(file.data(), layout.PaddedPixels);
+}
+
+void TgaToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height) {
+    std::array<uint8_t, TTgaHeader::ByteSize> raw;
+    image.ReadBuffer(raw.data(), TTgaHeader::ByteSize);
+    const auto header = TTgaHeader::Unpack(raw.data());
+    const bool acceptable = header.ColorMapType == 0 && header.ImageType == 2 &&
+                            header.ColorMapFirst == 0 && header.ColorMapLength == 0 &&
+                            header.ColorMapEntrySize == 0 && header.PixelDepth == 24 &&
+                            (header.Descriptor & ~TTgaHeader::TopLeftOrigin) == 0;
+    if (!acceptable) {
+        RefuseFile(PodConst::SUncompressedRgb888);
+    }
+    const auto layout =
+        MeasurePixels(width, height, TextureBytesPerPixel, FileBytesPerPixel, TTgaHeader::ByteSize);
+    if (!layout || header.Width != width || header.Height != height) {
+        RefuseSize(width, height);
+    }
+    SkipBytes(image, header.IdLength);
+
+    auto file = NewBuffer(layout->FilePixels);
+    image.ReadBuffer(file.data(), layout->FilePixels);
+    const bool topDown = (header.Descriptor & TTgaHeader::TopLeftOrigin) != 0;
+    const auto texture = ReduceRows(file, layout->FileRow, topDown, *layout);
+    pixels.WriteBuffer(texture.data(), layout->TextureBytes);
+}
+
+void BmpToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height) {
+    std::array<uint8_t, BmpHeadersSize> raw;
+    image.ReadBuffer(raw.data(), TBmpFileHeader::ByteSize);
+    const auto fileHeader = TBmpFileHeader::Unpack(raw.data());
+    if (fileHeader.bfType != TBmpFileHeader::Signature) {
+        RefuseFile(PodConst::SWindowsBitmap);
+    }
+    // The information header is taken as 40 bytes whatever biSize says; bfOffBits finds the
+    // pixels past anything longer.
+    image.ReadBuffer(raw.data() + TBmpFileHeader::ByteSize, TBmpInfoHeader::ByteSize);
+    const auto info = TBmpInfoHeader::Unpack(raw.data() + TBmpFileHeader::ByteSize);
+    if (info.biBitCount != 24 || info.biCompression != 0) {
+        RefuseFile(PodConst::SUncompressedRgb888);
+    }
+    const bool topDown = info.biHeight < 0;
+    const int64_t fileHeight = topDown ? -int64_t{info.biHeight} : int64_t{info.biHeight};
+    const auto layout =
+        MeasurePixels(width, height, TextureBytesPerPixel, FileBytesPerPixel, BmpHeadersSize);
+    if (!layout || info.biWidth != width || fileHeight != height) {
+        RefuseSize(width, height);
+    }
+    if (fileHeader.bfOffBits > BmpHeadersSize) {
+        SkipBytes(image, int64_t{fileHeader.bfOffBits} - BmpHeadersSize);
+    }
+
+    // Every row with its padding, the last row's included.
+    auto file = NewBuffer(layout->PaddedPixels);
+    image.ReadBuffer(file.data(), layout->PaddedPixels);
+    const auto texture = ReduceRows(file, layout->PaddedRow, topDown, *layout);
+    pixels.WriteBuffer(texture.data(), layout->TextureBytes);
+}
