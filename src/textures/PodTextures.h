@@ -39,7 +39,11 @@ using TPodTextures = std::vector<TPodTexture>;
 
 // Scans content[0, size) and appends the textures found to textures, in the order found.
 // typ and ver are those of the file kind row of the file's extension; they decide the pixel
-// form (ver 3, 6 or 8: paletted) and the sizes. Raises EStreamError on a negative rectangle
-// count; textures appended before the error stay in the list.
+// form (ver 3, 6 or 8: paletted) and the sizes. Content of 53 bytes or less yields nothing.
+// A marker hit whose directory does not lie inside the content is skipped (it still counts as
+// a hit for the size rules). Raises EStreamError on a negative rectangle count, or when memory
+// for a directory's records runs out; the textures of earlier directories stay in the list,
+// none of the failing directory's. The scanner does not check that palette and pixel offsets
+// lie inside the content: readers go through the stream, which does.
 void ScanTextures(const uint8_t* content, int32_t size, uint8_t typ, uint8_t ver,
                   TPodTextures& textures);

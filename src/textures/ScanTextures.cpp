@@ -1,0 +1,305 @@
+// The texture directory scan: one forward pass over decoded content that looks for the marker
+// words rectangle names hold (".tga", ".bmp" with the letters in either case, "sky_" in lower
+// case only), walks back from each marker to the zero byte that ends the directory's first
+// rectangle count, and records the directory's texture pages.
+//
+// Choices for content that is not a well-formed directory:
+// - A hit whose directory cannot be read inside the content (no zero byte between the hit and
+//   the content's first byte, a zero byte less than 11 bytes from the start, a texture count or
+//   a rectangle list that runs past the end) is skipped: it adds nothing, counts as a marker
+//   hit for the size rules like a hit whose texture count is 0 or less, and the scan goes on
+//   one byte after it. The whole directory is measured before anything is appended, so such a
+//   directory never leaves part of its textures behind.
+// - A negative rectangle count met while measuring ends the scan with an EStreamError naming
+//   the directory's offset; textures of earlier directories stay, none of this directory's.
+// - After a directory the scan goes on one byte past its last rectangle record, or one byte
+//   past the hit when the rectangle lists end before it, so the scan always moves forward.
+// - Pixel offsets are summed in 64 bits; an offset beyond the largest stream position is held
+//   at INT32_MAX, where every read through the stream fails, as it does for any offset past the
+//   content's end.
+
+#include "textures/PodTextures.h"
+
+#include "platform/StreamErrors.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <new>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VELVANE_SCAN_SSE2 1
+#endif
+
+namespace {
+
+constexpr int32_t kScanTailBytes = 53;      // offsets o < Size - 53 are examined
+constexpr int32_t kCountToZeroByte = 11;    // TextureCount lies 11 bytes before the zero byte
+constexpr int32_t kFlagToZeroByte = 7;      // Flag lies 7 bytes before it
+constexpr int32_t kRectCountToZeroByte = 3; // the first RectCount ends at the zero byte
+constexpr int32_t kRectRecordBytes = 52;
+constexpr int32_t kRectNameBytes = 32;
+constexpr int32_t kNameCut = 13; // names show at most 13 characters
+constexpr int32_t kPaletteBytes = 768;
+constexpr uint32_t kFullSizeRight = 63;    // a lone rectangle with these edges marks a
+constexpr uint32_t kFullSizeBottom = 1023; // 256 x 256 direct-colour page in 128-pixel files
+
+uint32_t ReadWord(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+int32_t ReadInt(const uint8_t* p) {
+    return static_cast<int32_t>(ReadWord(p));
+}
+
+bool IsMarker(uint32_t w) {
+    constexpr uint32_t kLetterCase = 0x20202000u; // lower-cases the three letters, not the dot
+    constexpr uint32_t kTga = 0x6167742Eu;        // ".tga"
+    constexpr uint32_t kBmp = 0x706D622Eu;        // ".bmp"
+    constexpr uint32_t kSky = 0x5F796B73u;        // "sky_"
+    const uint32_t folded = w | kLetterCase;
+    return folded == kTga || folded == kBmp || w == kSky;
+}
+
+// Every marker starts with '.' or 's' followed by a byte that, with bit 0x20 set, is 't', 'b'
+// or 'k'. Testing two bytes keeps false candidates rare in ordinary content.
+bool IsCandidate(const uint8_t* p) {
+    const uint8_t second = p[1] | 0x20;
+    return (p[0] == '.' || p[0] == 's') && (second == 't' || second == 'b' || second == 'k');
+}
+
+// The first offset in [o, limit) that IsCandidate accepts, or limit. Reads bytes up to
+// content[limit], which the caller guarantees lies inside the content.
+int32_t NextCandidate(const uint8_t* content, int32_t o, int32_t limit) {
+#ifdef VELVANE_SCAN_SSE2
+    const __m128i dot = _mm_set1_epi8('.');
+    const __m128i s = _mm_set1_epi8('s');
+    const __m128i t = _mm_set1_epi8('t');
+    const __m128i b = _mm_set1_epi8('b');
+    const __m128i k = _mm_set1_epi8('k');
+    const __m128i lower = _mm_set1_epi8(0x20);
+    auto mask16 = [&](const uint8_t* p) -> uint64_t {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i second =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), lower);
+        const __m128i firstOk = _mm_or_si128(_mm_cmpeq_epi8(first, dot), _mm_cmpeq_epi8(first, s));
+        const __m128i secondOk =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(second, t), _mm_cmpeq_epi8(second, b)),
+                         _mm_cmpeq_epi8(second, k));
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(firstOk, secondOk)));
+    };
+    // 64 offsets a round; the last round reads content[o + 64], at most content[limit].
+    while (limit - o >= 64) {
+        const uint8_t* p = content + o;
+        const uint64_t hits =
+            mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
+        if (hits != 0) {
+            return o + std::countr_zero(hits);
+        }
+        o += 64;
+    }
+#endif
+    for (; o < limit; ++o) {
+        if (IsCandidate(content + o)) {
+            return o;
+        }
+    }
+    return limit;
+}
+
+std::string HexOffset(int64_t offset) {
+    char text[16];
+    std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(offset));
+    return text;
+}
+
+int32_t ClampOffset(int64_t offset) {
+    return static_cast<int32_t>(std::min<int64_t>(offset, std::numeric_limits<int32_t>::max()));
+}
+
+class TextureScanner {
+public:
+    TextureScanner(const uint8_t* content, int32_t size, uint8_t typ, uint8_t ver,
+                   TPodTextures& textures)
+        : content_(content), size_(size), typ_(typ), paletted_(ver == 3 || ver == 6 || ver == 8),
+          textures_(textures) {}
+
+    void Run() {
+        const int32_t limit = size_ - kScanTailBytes;
+        int32_t o = 0;
+        while (o < limit) {
+            o = NextCandidate(content_, o, limit);
+            if (o >= limit) {
+                break;
+            }
+            if (!IsMarker(ReadWord(content_ + o))) {
+                ++o;
+                continue;
+            }
+            o = ClampOffset(TakeHit(o));
+        }
+    }
+
+private:
+    // Handles the marker hit at o and returns the next offset to examine, beyond o.
+    int64_t TakeHit(int32_t o) {
+        const int64_t hitsBefore = hits_++;
+        const int32_t z = ZeroBelow(o);
+        if (z < kCountToZeroByte || z == unreadableZero_) {
+            return int64_t{o} + 1;
+        }
+        const int32_t textureCount = ReadInt(content_ + z - kCountToZeroByte);
+        if (textureCount <= 0) {
+            return int64_t{o} + 1;
+        }
+        int64_t rectsEnd = 0;
+        if (!MeasureDirectory(z, textureCount, rectsEnd)) {
+            unreadableZero_ = z;
+            return int64_t{o} + 1;
+        }
+        const bool flagged = ReadWord(content_ + z - kFlagToZeroByte) != 0;
+        AppendDirectory(z, textureCount, flagged, rectsEnd, hitsBefore);
+        return std::max<int64_t>(rectsEnd, o) + 1;
+    }
+
+    // The nearest zero byte below o, or -1. Hits come in rising order, so bytes below
+    // zeroSearchedTo_ were searched for an earlier hit and need no second look: the walk back
+    // costs one pass over the content in all, even where zero bytes are far apart.
+    int32_t ZeroBelow(int32_t o) {
+        for (int32_t i = o - 1; i >= zeroSearchedTo_; --i) {
+            if (content_[i] == 0) {
+                nearestZero_ = i;
+                break;
+            }
+        }
+        zeroSearchedTo_ = o;
+        return nearestZero_;
+    }
+
+    // Walks the rectangle counts of the directory whose first RectCount ends at z, checking
+    // every count against the bytes left before anything is allocated. Returns false when a
+    // list runs past the end; sets rectsEnd to the byte after the last record otherwise.
+    bool MeasureDirectory(int32_t z, int32_t textureCount, int64_t& rectsEnd) const {
+        int64_t q = int64_t{z} - kRectCountToZeroByte;
+        if (textureCount > (size_ - q) / 4) {
+            return false; // not even room for the rectangle counts
+        }
+        for (int32_t i = 0; i < textureCount; ++i) {
+            if (size_ - q < 4) {
+                return false;
+            }
+            const int32_t rectCount = ReadInt(content_ + q);
+            if (rectCount < 0) {
+                throw EStreamError("Corrupt texture directory at offset " +
+                                   HexOffset(int64_t{z} - kCountToZeroByte) +
+                                   ": negative rectangle count");
+            }
+            q += 4;
+            if (rectCount > (size_ - q) / kRectRecordBytes) {
+                return false;
+            }
+            q += int64_t{rectCount} * kRectRecordBytes;
+        }
+        rectsEnd = q;
+        return true;
+    }
+
+    // Reads the measured directory's textures and appends them all, or none when memory runs
+    // out.
+    void AppendDirectory(int32_t z, int32_t textureCount, bool flagged, int64_t rectsEnd,
+                         int64_t hitsBefore) {
+        try {
+            TPodTextures found(static_cast<size_t>(textureCount));
+            int64_t q = int64_t{z} - kRectCountToZeroByte;
+            for (TPodTexture& texture : found) {
+                texture.Rects.resize(static_cast<size_t>(ReadInt(content_ + q)));
+                q += 4;
+                for (TPodTextureRect& rect : texture.Rects) {
+                    ReadRect(content_ + q, rect);
+                    q += kRectRecordBytes;
+                }
+            }
+            int64_t pixels = rectsEnd;
+            int32_t palette = 0;
+            if (paletted_) {
+                palette = static_cast<int32_t>(rectsEnd);
+                pixels += kPaletteBytes;
+            }
+            for (TPodTexture& texture : found) {
+                const int32_t side = SideOf(texture, flagged, hitsBefore);
+                texture.Width = side;
+                texture.Height = side;
+                texture.PalData = palette;
+                texture.PixData = ClampOffset(pixels);
+                pixels += texture.PixelBytes();
+            }
+            textures_.insert(textures_.end(), std::make_move_iterator(found.begin()),
+                             std::make_move_iterator(found.end()));
+        } catch (const std::bad_alloc&) {
+            throw EStreamError("Out of memory while reading texture directory at offset " +
+                               HexOffset(int64_t{z} - kCountToZeroByte));
+        }
+    }
+
+    static void ReadRect(const uint8_t* record, TPodTextureRect& rect) {
+        std::memcpy(rect.Name.data(), record, kRectNameBytes);
+        rect.Name[kNameCut] = 0;
+        rect.Left = ReadWord(record + 32);
+        rect.Top = ReadWord(record + 36);
+        rect.Right = ReadWord(record + 40);
+        rect.Bottom = ReadWord(record + 44);
+        rect.Extra = ReadWord(record + 48);
+    }
+
+    // The size rules: paletted pages are 256 pixels; direct-colour pages are 128 in the 128-pixel
+    // kinds (Typ 2 and 3), and elsewhere 256 only for the first page of the first flagged
+    // directory or for an unflagged directory found by the file's first hit. A lone rectangle
+    // of 63 x 1023 marks a 256-pixel direct-colour page and is shown as 255 x 255.
+    int32_t SideOf(TPodTexture& texture, bool flagged, int64_t hitsBefore) {
+        if (paletted_) {
+            return 256;
+        }
+        int32_t side = 256;
+        if (typ_ == 2 || typ_ == 3) {
+            side = 128;
+        } else if (flagged) {
+            side = flaggedSized_ > 0 ? 128 : 256;
+            ++flaggedSized_;
+        } else {
+            side = hitsBefore > 0 ? 128 : 256;
+        }
+        if (texture.Rects.size() == 1 && texture.Rects[0].Right == kFullSizeRight &&
+            texture.Rects[0].Bottom == kFullSizeBottom) {
+            side = 256;
+            texture.Rects[0].Right = 255;
+            texture.Rects[0].Bottom = 255;
+        }
+        return side;
+    }
+
+    const uint8_t* content_;
+    const int32_t size_;
+    const uint8_t typ_;
+    const bool paletted_;
+    TPodTextures& textures_;
+    int64_t hits_ = 0;            // marker hits so far, those that yielded nothing included
+    int64_t flaggedSized_ = 0;    // textures already sized in flagged directories
+    int32_t zeroSearchedTo_ = 0;  // bytes below this were searched for zero bytes
+    int32_t nearestZero_ = -1;    // the highest zero byte below zeroSearchedTo_, or -1
+    int32_t unreadableZero_ = -1; // zero byte of the last directory found to run past the end
+};
+
+} // namespace
+
+void ScanTextures(const uint8_t* content, int32_t size, uint8_t typ, uint8_t ver,
+                  TPodTextures& textures) {
+    if (content == nullptr || size <= kScanTailBytes) {
+        return;
+    }
+    TextureScanner(content, size, typ, ver, textures).Run();
+}
