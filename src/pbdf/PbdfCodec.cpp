@@ -52,11 +52,13 @@ uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint
 
 uint32_t EncodeChainedWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t& c) {
     uint32_t sum = 0;
+    uint32_t chain = c; // a local, so the chain stays in a register
     for (size_t i = 0; i < count; ++i) {
         sum += plain[i];
-        c = ChainWord(plain[i], c);
-        out[i] = c;
+        chain = ChainWord(plain[i], chain);
+        out[i] = chain;
     }
+    c = chain;
     return sum;
 }
 

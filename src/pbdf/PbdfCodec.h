@@ -20,31 +20,23 @@ inline constexpr uint32_t ChainC4 = 0x50A4A89D;
 
 // One step of the chained scheme: given the previous raw word c of the block (0 for its first
 // word), turns a raw word into its plain word, and equally a plain word into its raw word.
+// Bits 16-17 of c choose the mixing word m; bits 0-1 choose the complement: 1 none, 3 the low
+// 16 bits, 0 and 2 all bits. Written as selects on single bits, which compile without branches
+// (c is random, so branches would be mispredicted) and let the decoder vectorise.
 constexpr uint32_t ChainWord(uint32_t word, uint32_t c) {
-    uint32_t m = 0;
-    switch ((c >> 16) & 3) {
-    case 0:
-        m = c - ChainC4;
-        break;
-    case 1:
-        m = ChainC1 - c;
-        break;
-    case 2:
-        m = 2 * (c + ChainC2);
-        break;
-    default:
-        m = 2 * (ChainC3 - c);
-        break;
-    }
-    const uint32_t x = word ^ m;
-    switch (c & 3) {
-    case 1:
-        return x;
-    case 3:
-        return x ^ 0xFFFFu;
-    default:
-        return ~x;
-    }
+    // All-ones when bit b of c is set (shift it to the sign bit, then spread it).
+    const auto bitMask = [c](int b) {
+        return static_cast<uint32_t>(static_cast<int32_t>(c << (31 - b)) >> 31);
+    };
+    const auto select = [](uint32_t ifSet, uint32_t ifClear, uint32_t mask) {
+        return (ifSet & mask) | (ifClear & ~mask);
+    };
+    const uint32_t bit16 = bitMask(16);
+    const uint32_t low = select(ChainC1 - c, c - ChainC4, bit16);
+    const uint32_t high = select(2u * (ChainC3 - c), 2u * (c + ChainC2), bit16);
+    const uint32_t m = select(high, low, bitMask(17));
+    const uint32_t flip = select(bitMask(1) & 0xFFFFu, 0xFFFFFFFFu, bitMask(0));
+    return word ^ flip ^ m;
 }
 
 // Each returns the sum (mod 2^32) of the plain words it handled.

@@ -17,11 +17,6 @@ namespace {
 constexpr int32_t kGrowStep = 4096;
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-std::string ChecksumMessage(const std::string& fileName) {
-    std::string text = PodConst::SChecksumError;
-    text.replace(text.find("%s"), 2, fileName);
-    return text;
-}
 } // namespace
 
 TPodBdfStream::~TPodBdfStream() {
@@ -170,7 +165,7 @@ void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     SetCapacity(size_);
     position_ = size_;
     if (result.ChecksumError) {
-        throw EStreamError(ChecksumMessage(fileName));
+        throw EStreamError(PodConst::FormatText(PodConst::SChecksumError, fileName));
     }
 }
 

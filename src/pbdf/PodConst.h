@@ -1,7 +1,22 @@
 #pragma once
 // The program's own message texts and the display names of the file kinds' type codes.
 
+#include <string>
+#include <string_view>
+
 namespace PodConst {
+// The text with its one "%s" replaced by arg.
+inline std::string FormatText(std::string_view text, std::string_view arg) {
+    const size_t at = text.find("%s");
+    if (at == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out(text.substr(0, at));
+    out += arg;
+    out += text.substr(at + 2);
+    return out;
+}
+
 inline constexpr const char* SOutOfMemory = "Out of memory while expanding memory stream";
 inline constexpr const char* SChecksumError = "Checksum error while loading file \"%s\"";
 inline constexpr const char* SUnsupportedImageFile = "Unsupported image file (required: %s)";

@@ -1,0 +1,133 @@
+// Loading and saving 64 MiB PBDF files of the three layouts, against reading and writing the
+// same bytes plainly in the same run.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchRatios.h"
+#include "pbdf/PodBdfStream.h"
+
+namespace {
+constexpr int32_t kFileBytes = 64 * 1024 * 1024;
+
+struct Layout {
+    const char* name;
+    uint32_t key;
+    int32_t blockLength;
+};
+constexpr Layout kLayouts[] = {
+    {"xor_0x1000", 0x4B21, 0x1000},
+    {"chained_0x900", 0x7A64, 0x900},
+    {"unblocked", 0x4B21, 0},
+};
+
+std::string FileFor(const Layout& layout) {
+    return (std::filesystem::temp_directory_path() / (std::string("velvane-bench-") + layout.name))
+        .string();
+}
+
+// Writes a file of about 64 MiB in the layout (whole blocks only) once per run.
+void MakeFile(const Layout& layout) {
+    const int32_t words = layout.blockLength > 0
+                              ? kFileBytes / 4 / layout.blockLength * (layout.blockLength - 1)
+                              : kFileBytes / 4;
+    TPodBdfStream s;
+    s.SetSize(words * 4);
+    std::mt19937 rng(42);
+    auto* w = reinterpret_cast<uint32_t*>(s.Memory());
+    for (int32_t i = 0; i < words; ++i) {
+        w[i] = static_cast<uint32_t>(rng());
+    }
+    s.XorKey = layout.key;
+    s.BlockLength = layout.blockLength;
+    const int32_t fileBytes =
+        layout.blockLength > 0 ? words / (layout.blockLength - 1) * layout.blockLength * 4
+                               : words * 4;
+    w[0] = static_cast<uint32_t>(fileBytes);
+    s.SaveToFile(FileFor(layout));
+}
+
+void ReadPlain(benchmark::State& state, const Layout& layout) {
+    const std::string name = FileFor(layout);
+    const auto size = static_cast<size_t>(std::filesystem::file_size(name));
+    for (auto _ : state) {
+        std::vector<uint8_t> buffer(size);
+        const int fd = ::open(name.c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, buffer.data() + done, size - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void Load(benchmark::State& state, const Layout& layout) {
+    const std::string name = FileFor(layout);
+    const auto size = static_cast<int64_t>(std::filesystem::file_size(name));
+    for (auto _ : state) {
+        TPodBdfStream s;
+        s.LoadFromFile(name);
+        benchmark::DoNotOptimize(s.Memory());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void WritePlain(benchmark::State& state, const Layout& layout) {
+    const std::string source = FileFor(layout);
+    const std::string target = source + ".out";
+    TPodBdfStream s;
+    s.LoadFromFile(source);
+    const auto size = static_cast<size_t>(std::filesystem::file_size(source));
+    std::vector<uint8_t> bytes(size, 0x5A);
+    for (auto _ : state) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+        ::close(fd);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    std::filesystem::remove(target);
+}
+
+void Save(benchmark::State& state, const Layout& layout) {
+    const std::string source = FileFor(layout);
+    const std::string target = source + ".out";
+    TPodBdfStream s;
+    s.LoadFromFile(source);
+    for (auto _ : state) {
+        s.SaveToFile(target);
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(std::filesystem::file_size(source)));
+    std::filesystem::remove(target);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv, [](TRatioReporter& reporter) {
+        for (const Layout& layout : kLayouts) {
+            MakeFile(layout);
+            const std::string n = layout.name;
+            benchmark::RegisterBenchmark(("read_plain/" + n).c_str(), ReadPlain, layout)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("load/" + n).c_str(), Load, layout)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("write_plain/" + n).c_str(), WritePlain, layout)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("save/" + n).c_str(), Save, layout)
+                ->Unit(benchmark::kMillisecond);
+            reporter.AddRatio("load/" + n, "read_plain/" + n);
+            reporter.AddRatio("save/" + n, "write_plain/" + n);
+        }
+    });
+}
