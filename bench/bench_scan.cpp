@@ -1,0 +1,99 @@
+// Texture directory scan speed against memchr over the same bytes: 64 MiB of pseudo-random
+// content holding a few directories. memchr looks for a byte the content lacks, so it reads
+// every byte; the scan should stay within a small factor of it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "textures/PodTextures.h"
+
+namespace {
+
+constexpr size_t kContentBytes = size_t{64} << 20;
+constexpr uint8_t kAbsentByte = 0xA5; // neither random (removed below) nor in a directory
+constexpr int kDirectories = 8;
+
+void PutWord(std::vector<uint8_t>& content, size_t at, uint32_t word) {
+    for (int i = 0; i < 4; ++i) {
+        content[at + static_cast<size_t>(i)] = static_cast<uint8_t>(word >> (8 * i));
+    }
+}
+
+// A directory of two textures with two rectangles each, the first named with a marker.
+void PutDirectory(std::vector<uint8_t>& content, size_t at) {
+    PutWord(content, at, 2); // TextureCount
+    PutWord(content, at + 4, 0);
+    size_t q = at + 8;
+    for (int texture = 0; texture < 2; ++texture) {
+        PutWord(content, q, 2);
+        q += 4;
+        for (int rect = 0; rect < 2; ++rect) {
+            std::memset(&content[q], 0, 52);
+            std::memcpy(&content[q], "road.tga", 8);
+            PutWord(content, q + 40, 255);
+            PutWord(content, q + 44, 255);
+            q += 52;
+        }
+    }
+}
+
+const std::vector<uint8_t>& Content() {
+    static const std::vector<uint8_t> content = [] {
+        std::vector<uint8_t> bytes(kContentBytes);
+        std::mt19937_64 random(0x5EEDu);
+        for (size_t i = 0; i < bytes.size(); i += 8) {
+            uint64_t word = random();
+            std::memcpy(&bytes[i], &word, 8);
+        }
+        for (uint8_t& byte : bytes) {
+            if (byte == kAbsentByte) {
+                byte = 0xA4;
+            }
+        }
+        for (int i = 0; i < kDirectories; ++i) {
+            PutDirectory(bytes, (bytes.size() / kDirectories) * static_cast<size_t>(i) + 4096);
+        }
+        return bytes;
+    }();
+    return content;
+}
+
+void BM_ScanTextures(benchmark::State& state) {
+    const std::vector<uint8_t>& content = Content();
+    size_t found = 0;
+    for (auto _ : state) {
+        TPodTextures textures;
+        ScanTextures(content.data(), static_cast<int32_t>(content.size()), 1, 4, textures);
+        found = textures.size();
+        benchmark::DoNotOptimize(textures.data());
+    }
+    if (found < 2 * kDirectories) {
+        state.SkipWithError("planted directories not found");
+    }
+    state.counters["textures"] = static_cast<double>(found);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(content.size()));
+}
+BENCHMARK(BM_ScanTextures)->Unit(benchmark::kMillisecond);
+
+void BM_MemchrAbsentByte(benchmark::State& state) {
+    const std::vector<uint8_t>& content = Content();
+    for (auto _ : state) {
+        const uint8_t* data = content.data();
+        benchmark::DoNotOptimize(data); // keeps the call from being hoisted out of the loop
+        const void* hit = std::memchr(data, kAbsentByte, content.size());
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(content.size()));
+}
+BENCHMARK(BM_MemchrAbsentByte)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
