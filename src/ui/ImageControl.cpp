@@ -1,0 +1,73 @@
+#include "ui/ImageControl.h"
+
+#include <QPainter>
+
+#include <cstdlib>
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TImage::SetPicture(HBITMAP bitmap) {
+    picture_ = std::move(bitmap);
+    RebuildImage();
+    update();
+}
+
+void TImage::SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    RebuildImage();
+    update();
+}
+
+void TImage::RebuildImage() {
+    image_ = QImage();
+    const TDibSection* dib = picture_.get();
+    if (dib == nullptr || dib->biWidth <= 0 || dib->biHeight == 0) {
+        return;
+    }
+    const int width = dib->biWidth;
+    const int height = std::abs(dib->biHeight);
+    const int stride = dib->Stride();
+    if (dib->Bits.size() < static_cast<size_t>(stride) * static_cast<size_t>(height)) {
+        return;
+    }
+    if (dib->biBitCount == 24) {
+        image_ = QImage(dib->Bits.data(), width, height, stride, QImage::Format_BGR888);
+    } else if (dib->biBitCount == 8) {
+        image_ = QImage(dib->Bits.data(), width, height, stride, QImage::Format_Indexed8);
+        QList<QRgb> colours;
+        const size_t entries = dib->ColorTable.size() / 4;
+        colours.reserve(256);
+        for (size_t i = 0; i < entries && i < 256; ++i) {
+            const uint8_t* quad = &dib->ColorTable[i * 4];
+            colours.append(qRgb(quad[2], quad[1], quad[0]));
+        }
+        while (colours.size() < 256) {
+            colours.append(qRgb(0, 0, 0));
+        }
+        if (transparent_) {
+            const QRgb key = colours[0];
+            for (QRgb& colour : colours) {
+                if (colour == key) {
+                    colour = qRgba(0, 0, 0, 0);
+                }
+            }
+        }
+        image_.setColorTable(colours);
+    }
+    // A bottom-up bitmap (positive height) stores its last row first.
+    if (!image_.isNull() && dib->biHeight > 0) {
+        image_ = image_.mirrored(false, true);
+    }
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (image_.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    const int x = (width() - image_.width()) / 2;
+    const int y = (height() - image_.height()) / 2;
+    painter.drawImage(x, y, image_);
+}

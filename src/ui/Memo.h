@@ -1,0 +1,36 @@
+#pragma once
+// TMemo: the multi-line report field. The program writes it line by line (Clear, Add) and
+// groups changes in batches (BeginUpdate/EndUpdate) so the display is updated once, at the
+// end; the user may edit the text, which nothing reads back. With WantReturns off, Enter adds
+// no line and goes on to the window, where it reaches the default button (Ctrl+Enter still
+// breaks the line).
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+
+    bool WantReturns = false;
+
+    // The lines as shown (or as they will be shown when the current batch ends). An empty
+    // text has no lines.
+    QStringList Lines() const;
+    void Clear();
+    void Add(const QString& line);
+    void BeginUpdate();
+    void EndUpdate();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QStringList& Staged();
+    void Show(const QStringList& lines);
+
+    int updateCount_ = 0;
+    bool staging_ = false;
+    QStringList staged_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// TTreeView: the read-only tree of textures and their rectangles. Every node carries an
+// integer data value beside its text; nodes are not edited in place. Changes can be grouped
+// in a batch (BeginUpdate/EndUpdate) so the tree repaints once, at the end. The selection
+// stays visible when the tree has no focus. OnChange reports each change of the selected
+// node (none when the selection is emptied), as the window's selection handler expects.
+
+#include <QTreeWidget>
+
+#include <functional>
+
+class TTreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TTreeView(QWidget* parent = nullptr);
+
+    std::function<void(QTreeWidgetItem* node)> OnChange;
+
+    // A new node with text and data, not yet in the tree; under parent when one is given.
+    static QTreeWidgetItem* NewNode(const QString& text, int data,
+                                    QTreeWidgetItem* parent = nullptr);
+    static int NodeData(const QTreeWidgetItem* node);
+
+    // The selected node, or none.
+    QTreeWidgetItem* Selected() const;
+    void Clear();
+    void BeginUpdate();
+    void EndUpdate();
+
+private:
+    void SelectionChanged();
+
+    int updateCount_ = 0;
+    QTreeWidgetItem* lastSelected_ = nullptr;
+};

@@ -1,0 +1,639 @@
+#include "ui/VelvaneMain.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <new>
+
+#include "imaging/PodUtils.h"
+#include "pbdf/BackupSave.h"
+#include "pbdf/FileReport.h"
+#include "pbdf/PodConst.h"
+#include "platform/FileUtils.h"
+#include "platform/MemoryStream.h"
+#include "platform/StreamErrors.h"
+#include "ui/ImageControl.h"
+#include "ui/Memo.h"
+#include "ui/Panel.h"
+#include "ui/PodFilter.h"
+#include "ui/ScopeExit.h"
+#include "ui/TreeView.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr TAnchors akAll = akLeft | akTop | akRight | akBottom;
+constexpr TAnchors akTopRight = akTop | akRight;
+constexpr int SplitterMinSize = 95;
+
+const QString PictureFilter =
+    QStringLiteral("TARGA Image (*.tga)|*.tga|Windows Bitmap (*.bmp)|*.bmp");
+constexpr int BmpFilterIndex = 2;
+
+// File names go to the core in the file system's encoding and come back the same way.
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+QString FromLocal(const std::string& text) {
+    return QFile::decodeName(QByteArray::fromStdString(text));
+}
+// Rectangle names are 8-bit characters, each shown as it stands.
+QString FromName(const std::string& name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+QString HexLine(const char* label, uint32_t value) {
+    return QString::fromLatin1(label) + QLatin1Char('$') + QString::fromLatin1(Hex8(value));
+}
+
+QPushButton* NewButton(const QString& caption, const QString& hint) {
+    auto* button = new QPushButton(caption);
+    button->setToolTip(hint);
+    // Enter clicks the button that has the focus, as a default button does elsewhere.
+    button->setAutoDefault(true);
+    return button;
+}
+
+// A field drawn in the colour of its surroundings: the window's, or the button faces'.
+void Blend(QWidget* widget, QPalette::ColorRole surroundings) {
+    QPalette colours = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, colours.color(group, surroundings));
+    }
+    widget->setPalette(colours);
+}
+
+// A byte count of a texture as a stream size; none is too large unless the records are bad.
+int32_t StreamSize(int64_t bytes) {
+    if (bytes < 0 || bytes > TPodBdfStream::MaxCapacity) {
+        throw EOutOfMemory();
+    }
+    return static_cast<int32_t>(bytes);
+}
+
+// Reads count bytes of the content at offset into stream's memory (resized to count).
+void ReadContent(TPodBdfStream& content, int32_t offset, TMemoryStream& stream, int32_t count) {
+    stream.SetSize(count);
+    content.SetPosition(offset);
+    content.ReadBuffer(stream.Memory(), count);
+}
+
+// A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
+// default folder.
+void ApplyInitialFolderRule(TFileDialog& dialog) {
+    if (!DirectoryExists(LocalPath(dialog.InitialDir))) {
+        dialog.InitialDir.clear();
+    }
+}
+
+QString DefaultPictureExt(const TFileDialog& dialog) {
+    return dialog.FilterIndex() == BmpFilterIndex ? QStringLiteral("bmp") : QStringLiteral("tga");
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+    CreateControls();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
+
+void TMainForm::CreateControls() {
+    setWindowTitle(QStringLiteral("Velvane (experimental)"));
+    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+
+    // The design is laid out on a client area of 632 x 446; the window starts at, and never
+    // shrinks below, 640 x 480, and everything anchored grows with it.
+    auto* windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->setSpacing(0);
+
+    MainSplitter = new QSplitter(Qt::Vertical, this);
+    windowLayout->addWidget(MainSplitter);
+
+    MainPanel = new TPanel(QSize(632, 317));
+    MainSplitter->addWidget(MainPanel);
+
+    FileSplitter = new QSplitter(Qt::Horizontal);
+    MainPanel->Place(FileSplitter, QRect(0, 0, 632, 317), akAll);
+
+    ViewPanel = new TPanel(QSize(288, 317));
+    ViewImage = new TImage;
+    ViewPanel->Place(ViewImage, QRect(9, 37, 271, 271), akAll);
+    RectImage = new TImage;
+    RectImage->SetTransparent(true);
+    ViewPanel->Place(RectImage, QRect(9, 37, 271, 271), akAll);
+    ImpoButton = NewButton(QStringLiteral("&Import"), QStringLiteral("Import image from file"));
+    ViewPanel->Place(ImpoButton, QRect(115, 8, 80, 25), akTopRight);
+    ExpoButton = NewButton(QStringLiteral("&Export"), QStringLiteral("Export image to file"));
+    ViewPanel->Place(ExpoButton, QRect(200, 8, 80, 25), akTopRight);
+
+    FilePanel = new TPanel(QSize(341, 317));
+    TexsLabel = new QLabel(QStringLiteral("&Textures"));
+    TexsLabel->setToolTip(QStringLiteral("Texture descriptions found in file"));
+    TexsLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    FilePanel->Place(TexsLabel, QRect(8, 37, 153, 25), akLeft | akTop | akRight);
+    // Exit is reached by Escape and Alt+X only; its button is never shown.
+    ExitButton = new QPushButton(QStringLiteral("E&xit"));
+    ExitButton->setFocusPolicy(Qt::NoFocus);
+    FilePanel->Place(ExitButton, QRect(273, 14, 41, 13), akTopRight);
+    ExitButton->hide();
+    OpenEdit = new QLineEdit;
+    OpenEdit->setReadOnly(true);
+    OpenEdit->setFrame(false);
+    OpenEdit->setFocusPolicy(Qt::ClickFocus);
+    Blend(OpenEdit, QPalette::Window);
+    FilePanel->Place(OpenEdit, QRect(8, 8, 238, 25), akLeft | akTop | akRight);
+    TexsTreeView = new TTreeView;
+    TexsTreeView->setFrameShape(QFrame::NoFrame);
+    TexsTreeView->setIndentation(19);
+    FilePanel->Place(TexsTreeView, QRect(8, 66, 325, 243), akAll);
+    TexsLabel->setBuddy(TexsTreeView);
+    OpenButton =
+        NewButton(QStringLiteral("&Open PBDF"), QStringLiteral("Open POD Binary Data File"));
+    OpenButton->setDefault(true);
+    FilePanel->Place(OpenButton, QRect(253, 8, 80, 25), akTopRight);
+    DumpButton = NewButton(QStringLiteral("&Dump Stream"),
+                           QStringLiteral("Dump (decrypted) content to file"));
+    FilePanel->Place(DumpButton, QRect(167, 37, 80, 25), akTopRight);
+    SaveButton = NewButton(QStringLiteral("&Save PBDF"), QString());
+    FilePanel->Place(SaveButton, QRect(253, 37, 80, 25), akTopRight);
+
+    FileSplitter->addWidget(FilePanel);
+    FileSplitter->addWidget(ViewPanel);
+
+    InfoMemo = new TMemo;
+    InfoMemo->setFrameShape(QFrame::NoFrame);
+    InfoMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    InfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Blend(InfoMemo, QPalette::Button);
+    MainSplitter->addWidget(InfoMemo);
+
+    // The splitters resize live and keep each pane at least 95 pixels; the memo and the view
+    // panel keep their size when the window grows.
+    for (QSplitter* splitter : {MainSplitter, FileSplitter}) {
+        splitter->setChildrenCollapsible(false);
+        splitter->setHandleWidth(3);
+        splitter->setOpaqueResize(true);
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 0);
+    }
+    MainPanel->setMinimumHeight(SplitterMinSize);
+    InfoMemo->setMinimumHeight(SplitterMinSize);
+    FilePanel->setMinimumWidth(SplitterMinSize);
+    ViewPanel->setMinimumWidth(SplitterMinSize);
+    MainSplitter->setSizes({317, 126});
+    FileSplitter->setSizes({341, 288});
+    MainSplitter->resize(632, 446);
+
+    setTabOrder(OpenButton, TexsTreeView);
+    setTabOrder(TexsTreeView, DumpButton);
+    setTabOrder(DumpButton, SaveButton);
+    setTabOrder(SaveButton, ImpoButton);
+    setTabOrder(ImpoButton, ExpoButton);
+    setTabOrder(ExpoButton, InfoMemo);
+    OpenButton->setFocus();
+
+    // The dialogs, with no title, folder or file name of their own.
+    constexpr TOpenOptions openOptions = ofFileMustExist | ofPathMustExist | ofHideReadOnly |
+                                         ofEnableSizing | ofDontAddToRecent | ofForceShowHidden;
+    constexpr TOpenOptions saveOptions = ofOverwritePrompt | ofPathMustExist | ofNoReadOnlyReturn |
+                                         ofHideReadOnly | ofEnableSizing | ofDontAddToRecent |
+                                         ofForceShowHidden;
+    OpenDialog = std::make_unique<TOpenDialog>(this);
+    OpenDialog->Options = openOptions;
+    DumpDialog = std::make_unique<TSaveDialog>(this);
+    DumpDialog->Filter = QStringLiteral("Dump File (*.dmp)|*.dmp");
+    DumpDialog->SetDefaultExt(QStringLiteral("dmp"));
+    DumpDialog->Options = saveOptions;
+    SaveDialog = std::make_unique<TSaveDialog>(this);
+    SaveDialog->Options = saveOptions;
+    ImpoDialog = std::make_unique<TOpenPictureDialog>(this);
+    ImpoDialog->Filter = PictureFilter;
+    ImpoDialog->Options = openOptions;
+    ImpoDialog->OnTypeChange = [this] { ImpoDialogTypeChange(); };
+    ExpoDialog = std::make_unique<TSavePictureDialog>(this);
+    ExpoDialog->Filter = PictureFilter;
+    ExpoDialog->Options = saveOptions & ~ofNoReadOnlyReturn;
+    ExpoDialog->OnTypeChange = [this] { ExpoDialogTypeChange(); };
+
+    connect(OpenButton, &QPushButton::clicked, this, [this] { OpenButtonClick(); });
+    connect(DumpButton, &QPushButton::clicked, this, [this] { DumpButtonClick(); });
+    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
+    connect(ImpoButton, &QPushButton::clicked, this, [this] { ImpoButtonClick(); });
+    connect(ExpoButton, &QPushButton::clicked, this, [this] { ExpoButtonClick(); });
+    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
+    TexsTreeView->OnChange = [this](QTreeWidgetItem* node) {
+        TexsTreeViewChange(TexsTreeView, node);
+    };
+
+    // Escape (the cancel button's key) and Alt+X click Exit from anywhere in the window.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_X)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, ExitButton, &QPushButton::click);
+    }
+
+    setMinimumSize(640, 480);
+    resize(640, 480);
+}
+
+void TMainForm::FormCreate() {
+    PodStream = std::make_unique<TPodBdfStream>();
+    Textures.clear();
+    OpenEdit->setText(QString());
+    const QString filter = QString::fromUtf8(BuildPodFilter());
+    OpenDialog->Filter = filter;
+    SaveDialog->Filter = filter;
+    TexsTreeView->Clear();
+    DumpButton->setEnabled(false);
+    SaveButton->setEnabled(false);
+    InfoMemo->Clear();
+    ImpoButton->setEnabled(false);
+    ExpoButton->setEnabled(false);
+}
+
+void TMainForm::FormDestroy() {
+    PodStream.reset();
+}
+
+void TMainForm::ExitButtonClick() {
+    Guarded([this] { close(); });
+}
+
+void TMainForm::OpenButtonClick() {
+    Guarded([this] { OpenCommand(); });
+}
+
+void TMainForm::TexsTreeViewChange(QObject*, QTreeWidgetItem* node) {
+    Guarded([this, node] { SelectCommand(node); });
+}
+
+void TMainForm::ImpoButtonClick() {
+    Guarded([this] { ImportCommand(); });
+}
+
+void TMainForm::ExpoButtonClick() {
+    Guarded([this] { ExportCommand(); });
+}
+
+void TMainForm::DumpButtonClick() {
+    Guarded([this] { DumpCommand(); });
+}
+
+void TMainForm::SaveButtonClick() {
+    Guarded([this] { SaveCommand(); });
+}
+
+void TMainForm::ImpoDialogTypeChange() {
+    Guarded([this] { ImpoDialog->SetDefaultExt(DefaultPictureExt(*ImpoDialog)); });
+}
+
+void TMainForm::ExpoDialogTypeChange() {
+    Guarded([this] { ExpoDialog->SetDefaultExt(DefaultPictureExt(*ExpoDialog)); });
+}
+
+void TMainForm::ShowMessage(const QString& text) {
+    if (OnShowMessage) {
+        OnShowMessage(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle), text,
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TMainForm::ShowErrorBox(const QString& text) {
+    if (OnErrorBox) {
+        OnErrorBox(text);
+        return;
+    }
+    QMessageBox::critical(this, QString::fromLatin1(ApplicationTitle), text);
+}
+
+void TMainForm::Guarded(const std::function<void()>& command) {
+    QString message;
+    try {
+        command();
+        return;
+    } catch (const std::bad_alloc&) {
+        message = QString::fromLatin1(PodConst::SOutOfMemory);
+    } catch (const std::exception& error) {
+        message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unexpected error");
+    }
+    try {
+        ShowErrorBox(message);
+    } catch (...) {
+        // Nothing may cross the event loop; the message is lost only if even showing it fails.
+    }
+}
+
+void TMainForm::OpenCommand() {
+    if (!OpenDialog->Execute()) {
+        return;
+    }
+    const QString fullName = OpenDialog->FileName;
+    const std::string file = LocalPath(fullName);
+    const QString name = FromLocal(ExtractFileName(file));
+    const QString folder = FromLocal(ExtractFilePath(file));
+
+    OpenEdit->setText(name);
+    OpenEdit->setToolTip(fullName);
+    OpenButton->setEnabled(false);
+    bool treeUpdating = false;
+    bool memoUpdating = false;
+    TScopeExit closing([&] {
+        if (treeUpdating) {
+            TexsTreeView->EndUpdate();
+        }
+        if (memoUpdating) {
+            InfoMemo->EndUpdate();
+        }
+        OpenButton->setEnabled(true);
+    });
+    DumpButton->setEnabled(false);
+    DumpDialog->FileName = name + QStringLiteral(".dmp");
+    DumpDialog->InitialDir = folder;
+    SaveButton->setEnabled(false);
+    SaveDialog->SetFilterIndex(OpenDialog->FilterIndex());
+    SaveDialog->FileName = name;
+    SaveDialog->InitialDir = folder;
+    TexsTreeView->BeginUpdate();
+    treeUpdating = true;
+    TexsTreeView->Clear();
+    InfoMemo->BeginUpdate();
+    memoUpdating = true;
+    InfoMemo->Clear();
+    ImpoButton->setEnabled(false);
+    ImpoDialog->InitialDir = folder;
+    ExpoButton->setEnabled(false);
+    ExpoDialog->InitialDir = folder;
+    ViewImage->SetPicture(nullptr);
+    RectImage->SetPicture(nullptr);
+    PodStream->Reset();
+    Textures.clear();
+
+    PodStream->LoadFromFile(file);
+
+    // Once loaded, the content may be dumped and perhaps saved, even if the rest fails.
+    TScopeExit enabling([this] {
+        SaveButton->setEnabled(CanSaveEncoded(*PodStream));
+        DumpButton->setEnabled(true);
+    });
+    const std::string separator = QLocale::system().groupSeparator().toStdString();
+    for (const std::string& line : FileReportStreamLines(*PodStream, separator)) {
+        InfoMemo->Add(QString::fromUtf8(line));
+    }
+    const TPodFileInfo info = GetPodFileInfo(file);
+    for (const std::string& line : FileReportKindLines(info)) {
+        InfoMemo->Add(QString::fromUtf8(line));
+    }
+    ScanTextures(PodStream->Memory(), PodStream->Size(), info.Typ, info.Ver, Textures);
+
+    // One node per texture, its rectangles under it; built whole, then inserted at once.
+    QList<QTreeWidgetItem*> nodes;
+    nodes.reserve(static_cast<qsizetype>(Textures.size()));
+    try {
+        for (size_t i = 0; i < Textures.size(); ++i) {
+            const int data = static_cast<int>(i);
+            QTreeWidgetItem* node =
+                TTreeView::NewNode(name + QLatin1Char('.') + QString::number(data), data);
+            nodes.append(node);
+            for (const TPodTextureRect& rect : Textures[i].Rects) {
+                TTreeView::NewNode(FromName(rect.NameText()), data, node);
+            }
+        }
+    } catch (...) {
+        qDeleteAll(nodes);
+        throw;
+    }
+    TexsTreeView->addTopLevelItems(nodes);
+}
+
+void TMainForm::SelectCommand(QTreeWidgetItem* node) {
+    InfoMemo->Clear();
+    ViewImage->SetPicture(nullptr);
+    RectImage->SetPicture(nullptr);
+    if (node == nullptr) {
+        return;
+    }
+    const int index = TTreeView::NodeData(node);
+    if (index < 0 || static_cast<size_t>(index) >= Textures.size()) {
+        return;
+    }
+    TMemoryStream palette;
+    TMemoryStream pixels;
+    InfoMemo->BeginUpdate();
+    ImpoButton->setEnabled(false);
+    ExpoButton->setEnabled(false);
+    TScopeExit endBatch([this] { InfoMemo->EndUpdate(); });
+
+    InfoMemo->Clear();
+    InfoMemo->Add(QString());
+    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
+    const TPodTextureRect* rect = nullptr;
+    if (QTreeWidgetItem* parent = node->parent()) {
+        rect = &texture.Rects.at(static_cast<size_t>(parent->indexOfChild(node)));
+        InfoMemo->Add(QStringLiteral("  Name  : '") + FromName(rect->NameText()) +
+                      QLatin1Char('\''));
+        InfoMemo->Add(HexLine("  Left  : ", rect->Left));
+        InfoMemo->Add(HexLine("  Top   : ", rect->Top));
+        InfoMemo->Add(HexLine("  Right : ", rect->Right));
+        InfoMemo->Add(HexLine("  Bottom: ", rect->Bottom));
+    } else {
+        InfoMemo->Add(HexLine("  Width  : ", static_cast<uint32_t>(texture.Width)));
+        InfoMemo->Add(HexLine("  Height : ", static_cast<uint32_t>(texture.Height)));
+        InfoMemo->Add(HexLine("  PalData: ", static_cast<uint32_t>(texture.PalData)));
+        InfoMemo->Add(HexLine("  PixData: ", static_cast<uint32_t>(texture.PixData)));
+        InfoMemo->Add(QStringLiteral("  Count  : ") +
+                      QString::number(static_cast<qulonglong>(texture.Rects.size())));
+    }
+
+    const int32_t pixelBytes = StreamSize(texture.PixelBytes());
+    if (texture.IsPaletted()) {
+        ReadContent(*PodStream, texture.PalData, palette, 768);
+        ReadContent(*PodStream, texture.PixData, pixels, pixelBytes);
+        ViewImage->SetPicture(Pal8ToDib(pixels, palette, texture.Width, texture.Height));
+    } else {
+        ReadContent(*PodStream, texture.PixData, pixels, pixelBytes);
+        ViewImage->SetPicture(Rgb565ToDib(pixels, texture.Width, texture.Height));
+    }
+    if (rect != nullptr) {
+        ShowOutline(texture, *rect);
+    }
+    ImpoButton->setEnabled(true);
+    ExpoButton->setEnabled(true);
+}
+
+void TMainForm::ShowOutline(const TPodTexture& texture, const TPodTextureRect& rect) {
+    // Palette: entry 0 (the background, drawn transparent) black, entry 1 pure red.
+    TMemoryStream palette;
+    palette.SetSize(768);
+    palette.Memory()[3] = 255;
+    TMemoryStream mask;
+    mask.SetSize(StreamSize(int64_t{texture.Width} * texture.Height));
+    uint8_t* bits = mask.Memory();
+
+    // Edges map from the 256 x 256 space to pixels with 32-bit products; whatever lands
+    // outside the texture is clipped, so the mask is never written out of bounds.
+    const auto width = static_cast<uint32_t>(texture.Width);
+    const auto height = static_cast<uint32_t>(texture.Height);
+    const uint32_t left = (width * rect.Left) >> 8;
+    const uint32_t top = (height * rect.Top) >> 8;
+    const uint32_t right = (width * rect.Right) >> 8;
+    const uint32_t bottom = (height * rect.Bottom) >> 8;
+    auto plot = [&](uint32_t column, uint32_t row) {
+        if (column < width && row < height) {
+            bits[row * width + column] = 1;
+        }
+    };
+    auto rowLine = [&](uint32_t row) {
+        for (uint32_t column = left; column <= right && column < width && row < height; ++column) {
+            plot(column, row);
+        }
+    };
+    rowLine(top);
+    for (uint32_t row = top; row <= bottom && row < height; ++row) {
+        plot(left, row);
+        plot(right, row);
+    }
+    rowLine(bottom);
+    RectImage->SetPicture(Pal8ToDib(mask, palette, texture.Width, texture.Height));
+}
+
+QTreeWidgetItem* TMainForm::PictureCommandPreamble(TFileDialog& dialog, int& textureIndex) {
+    QTreeWidgetItem* node = TexsTreeView->Selected();
+    if (node == nullptr) {
+        return nullptr;
+    }
+    while (node->parent() != nullptr) {
+        node = node->parent();
+    }
+    const int index = TTreeView::NodeData(node);
+    if (index < 0 || static_cast<size_t>(index) >= Textures.size()) {
+        return nullptr;
+    }
+    ApplyInitialFolderRule(dialog);
+    dialog.FileName = node->text(0);
+    dialog.SetDefaultExt(DefaultPictureExt(dialog));
+    if (!dialog.Execute()) {
+        return nullptr;
+    }
+    textureIndex = index;
+    return node;
+}
+
+void TMainForm::ExportCommand() {
+    int index = 0;
+    if (PictureCommandPreamble(*ExpoDialog, index) == nullptr) {
+        return;
+    }
+    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
+    const bool bmp = ExpoDialog->FilterIndex() == BmpFilterIndex;
+    TMemoryStream palette;
+    TMemoryStream pixels;
+    TMemoryStream file;
+    const int32_t pixelBytes = StreamSize(texture.PixelBytes());
+    if (texture.IsPaletted()) {
+        ReadContent(*PodStream, texture.PalData, palette, 768);
+        ReadContent(*PodStream, texture.PixData, pixels, pixelBytes);
+        (bmp ? Pal8ToBmp : Pal8ToTga)(pixels, palette, file, texture.Width, texture.Height);
+    } else {
+        ReadContent(*PodStream, texture.PixData, pixels, pixelBytes);
+        (bmp ? Rgb565ToBmp : Rgb565ToTga)(pixels, file, texture.Width, texture.Height);
+    }
+    file.SaveToFile(LocalPath(ExpoDialog->FileName));
+}
+
+void TMainForm::ImportCommand() {
+    int index = 0;
+    QTreeWidgetItem* node = PictureCommandPreamble(*ImpoDialog, index);
+    if (node == nullptr) {
+        return;
+    }
+    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
+    const bool bmp = ImpoDialog->FilterIndex() == BmpFilterIndex;
+    TMemoryStream file;
+    TMemoryStream palette;
+    TMemoryStream pixels;
+    file.LoadFromFile(LocalPath(ImpoDialog->FileName));
+    const int64_t pixelBytes = texture.PixelBytes();
+    if (texture.IsPaletted()) {
+        (bmp ? BmpToPal8 : TgaToPal8)(file, pixels, palette, texture.Width, texture.Height);
+        if (palette.Size() != 768 || pixels.Size() != pixelBytes) {
+            ShowMessage(QStringLiteral("Internal error"));
+        } else {
+            PodStream->SetPosition(texture.PalData);
+            PodStream->WriteBuffer(palette.Memory(), palette.Size());
+            PodStream->SetPosition(texture.PixData);
+            PodStream->WriteBuffer(pixels.Memory(), pixels.Size());
+        }
+    } else {
+        (bmp ? BmpToRgb565 : TgaToRgb565)(file, pixels, texture.Width, texture.Height);
+        if (pixels.Size() != pixelBytes) {
+            ShowMessage(QStringLiteral("Internal error"));
+        } else {
+            PodStream->SetPosition(texture.PixData);
+            PodStream->WriteBuffer(pixels.Memory(), pixels.Size());
+        }
+    }
+    // Show the texture again; the tree keeps its selection.
+    TexsTreeViewChange(nullptr, node);
+}
+
+void TMainForm::DumpCommand() {
+    ApplyInitialFolderRule(*DumpDialog);
+    if (!DumpDialog->Execute()) {
+        return;
+    }
+    TMemoryStream dump;
+    PodStream->SaveToStream(dump);
+    dump.SaveToFile(LocalPath(DumpDialog->FileName));
+}
+
+void TMainForm::SaveCommand() {
+    ApplyInitialFolderRule(*SaveDialog);
+    if (!SaveDialog->Execute()) {
+        return;
+    }
+    SaveWithBackup(*PodStream, LocalPath(SaveDialog->FileName));
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // Enter that no focused button took runs the default button, Open.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (OpenButton->isEnabled()) {
+            OpenButton->click();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    if (!centred_ && !event->spontaneous()) {
+        centred_ = true;
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QWidget::showEvent(event);
+}

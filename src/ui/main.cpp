@@ -1,0 +1,38 @@
+// Program entry: the application titled "Velvane", its one window, and the event loop until
+// the window closes.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/VelvaneMain.h"
+
+namespace {
+// Without a display Qt's window platforms abort with a message of their own; say plainly
+// what is missing and how to run anyway.
+bool HasDisplay() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "velvane: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                     "start it under a virtual one with: xvfb-run %s\n",
+                     argv[0]);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(TMainForm::ApplicationTitle));
+    TMainForm form;
+    MainForm = &form;
+    form.show();
+    const int result = QApplication::exec();
+    MainForm = nullptr;
+    return result;
+}
