@@ -1,0 +1,246 @@
+// Our image files against an independent reader and writer: every exported form is read back
+// with Qt's image readers and compared pixel by pixel (every pixel of a non-square texture has
+// its own colour, so row order, channel order and padding faults all show), and BMP files
+// written by Qt are imported and compared the same way.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "imaging/PodUtils.h"
+#include "platform/MemoryStream.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Size {
+    int32_t width, height;
+};
+const Size Sizes[] = {{5, 3}, {1, 4}, {3, 1}, {7, 2}};
+
+TMemoryStream StreamOf(const Bytes& bytes) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.SetPosition(0);
+    return stream;
+}
+
+Bytes BytesOf(const TMemoryStream& stream) {
+    return Bytes(stream.Memory(), stream.Memory() + stream.Size());
+}
+
+// Qt's TGA reader takes only files that end in the 26-byte TGA 2.0 footer, which our files
+// (plain TGA, nothing after the pixels) do not carry. An empty footer (no extension or
+// developer area) changes nothing of the image, so it is added here before Qt reads a TGA.
+QByteArray ForQt(const TMemoryStream& file, const char* format) {
+    QByteArray data(reinterpret_cast<const char*>(file.Memory()), file.Size());
+    if (QByteArray(format) == "TGA") {
+        data.append(QByteArray(8, '\0'));
+        data.append("TRUEVISION-XFILE.", 17);
+        data.append('\0');
+    }
+    return data;
+}
+
+QImage ReadWithQt(const TMemoryStream& file, const char* format) {
+    return QImage::fromData(ForQt(file, format), format);
+}
+
+Bytes SaveWithQt(const QImage& image, const char* format) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return Bytes(data.begin(), data.end());
+}
+
+// A distinct RGB565 word for every pixel; channels vary with x and y in different ways.
+uint16_t WordAt(int x, int y) {
+    const unsigned red = (x * 7 + y * 3 + 1) & 0x1F;
+    const unsigned green = (y * 11 + x * 2 + 5) & 0x3F;
+    const unsigned blue = (x * 5 + y * 13 + 9) & 0x1F;
+    return static_cast<uint16_t>(red << 11 | green << 5 | blue);
+}
+
+// The 8-bit colour a word widens to: shifts only, low bits zero.
+QRgb Widened(uint16_t p) {
+    return qRgb((p & 0xF800) >> 8, (p & 0x07E0) >> 3, (p & 0x001F) << 3);
+}
+
+Bytes Rgb565Texture(const Size& s) {
+    Bytes b;
+    for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            const uint16_t p = WordAt(x, y);
+            b.push_back(static_cast<uint8_t>(p));
+            b.push_back(static_cast<uint8_t>(p >> 8));
+        }
+    }
+    return b;
+}
+
+uint8_t IndexAt(int x, int y) {
+    return static_cast<uint8_t>((x * 37 + y * 101 + 3) & 0xFF);
+}
+
+Bytes Pal8Indices(const Size& s) {
+    Bytes b;
+    for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            b.push_back(IndexAt(x, y));
+        }
+    }
+    return b;
+}
+
+// Entry i as red, green, blue: each channel a different function of i.
+Bytes Palette() {
+    Bytes p(768);
+    for (int i = 0; i < 256; ++i) {
+        p[3 * i + 0] = static_cast<uint8_t>(i);
+        p[3 * i + 1] = static_cast<uint8_t>(255 - i);
+        p[3 * i + 2] = static_cast<uint8_t>(i * 5 + 17);
+    }
+    return p;
+}
+
+QRgb PaletteColour(const Bytes& palette, int i) {
+    return qRgb(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+}
+
+void ExpectPixels(const QImage& image, const Size& s, const std::function<QRgb(int, int)>& want) {
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.width(), s.width);
+    ASSERT_EQ(image.height(), s.height);
+    for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, want(x, y) & 0xFFFFFF) << x << "," << y;
+        }
+    }
+}
+
+} // namespace
+
+TEST(ImageInterop, QtReadsOurTrueColourFiles) {
+    for (const Size& s : Sizes) {
+        using Exporter = void (*)(TStream&, TStream&, int32_t, int32_t);
+        const std::pair<const char*, Exporter> forms[] = {{"TGA", Rgb565ToTga},
+                                                          {"BMP", Rgb565ToBmp}};
+        for (const auto& [format, exporter] : forms) {
+            SCOPED_TRACE(testing::Message() << format << " " << s.width << "x" << s.height);
+            auto texture = StreamOf(Rgb565Texture(s));
+            TMemoryStream file;
+            exporter(texture, file, s.width, s.height);
+            ExpectPixels(ReadWithQt(file, format), s,
+                         [](int x, int y) { return Widened(WordAt(x, y)); });
+        }
+    }
+}
+
+TEST(ImageInterop, QtReadsOurPalettedBmpFiles) {
+    const Bytes palette = Palette();
+    for (const Size& s : Sizes) {
+        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
+        auto indices = StreamOf(Pal8Indices(s));
+        auto paletteSource = StreamOf(palette);
+        TMemoryStream file;
+        Pal8ToBmp(indices, paletteSource, file, s.width, s.height);
+        const QImage image = ReadWithQt(file, "BMP");
+        ExpectPixels(image, s, [&](int x, int y) { return PaletteColour(palette, IndexAt(x, y)); });
+        // Qt keeps the indices too: they pass through unchanged.
+        ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(image.pixelIndex(s.width - 1, 0), IndexAt(s.width - 1, 0));
+    }
+}
+
+TEST(ImageInterop, QtReadsOurPalettedTgaFiles) {
+    const Bytes palette = Palette();
+    const Size s{5, 3};
+    auto indices = StreamOf(Pal8Indices(s));
+    auto paletteSource = StreamOf(palette);
+    TMemoryStream file;
+    Pal8ToTga(indices, paletteSource, file, s.width, s.height);
+
+    QByteArray data = ForQt(file, "TGA");
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    if (!QImageReader(&buffer, "TGA").canRead()) {
+        GTEST_SKIP() << "this Qt's TGA reader does not read colour-mapped files";
+    }
+    ExpectPixels(ReadWithQt(file, "TGA"), s,
+                 [&](int x, int y) { return PaletteColour(palette, IndexAt(x, y)); });
+}
+
+TEST(ImageInterop, TrueColourBmpWrittenByQtImports) {
+    for (const Size& s : Sizes) {
+        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
+        // Full 8-bit channels, low bits set, so narrowing has something to drop.
+        QImage image(s.width, s.height, QImage::Format_RGB32);
+        const auto colourAt = [](int x, int y) {
+            return qRgb((x * 53 + y * 7 + 3) & 0xFF, (y * 71 + x * 29 + 6) & 0xFF,
+                        (x * 97 + y * 41 + 255) & 0xFF);
+        };
+        for (int y = 0; y < s.height; ++y) {
+            for (int x = 0; x < s.width; ++x) {
+                image.setPixel(x, y, colourAt(x, y));
+            }
+        }
+        auto source = StreamOf(SaveWithQt(image, "BMP"));
+        TMemoryStream pixels;
+        BmpToRgb565(source, pixels, s.width, s.height);
+        const Bytes words = BytesOf(pixels);
+        ASSERT_EQ(words.size(), static_cast<size_t>(2 * s.width * s.height));
+        for (int y = 0; y < s.height; ++y) {
+            for (int x = 0; x < s.width; ++x) {
+                const QRgb c = colourAt(x, y);
+                const unsigned want =
+                    (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | (qBlue(c) >> 3);
+                const size_t at = 2 * static_cast<size_t>(y * s.width + x);
+                EXPECT_EQ(words[at] | words[at + 1] << 8, want) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ImageInterop, PalettedBmpWrittenByQtImports) {
+    const Bytes palette = Palette();
+    // Qt writes 8-bit files from 17 colours up; fewer give 4-bit files, which we refuse.
+    for (const int colours : {17, 256}) {
+        for (const Size& s : Sizes) {
+            SCOPED_TRACE(testing::Message()
+                         << colours << " colours " << s.width << "x" << s.height);
+            QImage image(s.width, s.height, QImage::Format_Indexed8);
+            image.setColorCount(colours);
+            for (int i = 0; i < colours; ++i) {
+                image.setColor(i, PaletteColour(palette, i));
+            }
+            for (int y = 0; y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) {
+                    image.setPixel(x, y, IndexAt(x, y) % colours);
+                }
+            }
+            auto source = StreamOf(SaveWithQt(image, "BMP"));
+            TMemoryStream pixels;
+            TMemoryStream paletteOut;
+            BmpToPal8(source, pixels, paletteOut, s.width, s.height);
+
+            Bytes wantIndices = Pal8Indices(s);
+            for (auto& index : wantIndices) {
+                index = static_cast<uint8_t>(index % colours);
+            }
+            EXPECT_EQ(BytesOf(pixels), wantIndices);
+            Bytes wantPalette(768, 0);
+            std::copy_n(palette.begin(), 3 * colours, wantPalette.begin());
+            EXPECT_EQ(BytesOf(paletteOut), wantPalette);
+        }
+    }
+}
