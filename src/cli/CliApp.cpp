@@ -1,5 +1,108 @@
 #include "cli/CliApp.h"
 
+#include <CLI/CLI.hpp>
+#include <exception>
 #include <ostream>
+#include <string>
 
-int RunCli(int, const char* const*, std::ostream&, std::ostream&) { return 0; }
+#include "cli/CliCommands.h"
+
+namespace {
+constexpr const char* kUsage =
+    "usage: velvane-cli <command> [options]\n"
+    "commands: info, list, dump, save, export, export-all, import (velvane-cli --help)\n";
+
+// CLI11 reads numbers into long long; a texture index below 0 is caught by the command.
+struct TArgs {
+    std::string File;
+    std::string Out;
+    std::string Image;
+    std::string Format;
+    std::string Output;
+    long long Index = 0;
+    bool Json = false;
+};
+} // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"Velvane: the PBDF texture tool of POD, from the command line"};
+    app.name("velvane-cli");
+    app.set_version_flag("--version", std::string("velvane-cli ") + VELVANE_VERSION);
+    app.require_subcommand(1);
+    TArgs a;
+    const auto formatCheck = CLI::IsMember({"tga", "bmp", "png"}, CLI::ignore_case);
+
+    auto* info = app.add_subcommand("info", "Load FILE and print its file report");
+    info->add_option("FILE", a.File, "PBDF file")->required();
+
+    auto* list = app.add_subcommand("list", "List the textures of FILE and their rectangles");
+    list->add_option("FILE", a.File, "PBDF file")->required();
+    list->add_flag("--json", a.Json, "Print one JSON object");
+
+    auto* dump =
+        app.add_subcommand("dump", "Write the decoded content of FILE to OUT ('-': stdout)");
+    dump->add_option("FILE", a.File, "PBDF file")->required();
+    dump->add_option("OUT", a.Out, "Target file, or - for standard output")->required();
+
+    auto* save = app.add_subcommand(
+        "save", "Load FILE and save it encoded to OUT (an existing OUT is kept as OUT.bak once)");
+    save->add_option("FILE", a.File, "PBDF file")->required();
+    save->add_option("OUT", a.Out, "Target PBDF file")->required();
+
+    auto* exp = app.add_subcommand("export", "Export texture INDEX of FILE to the image OUT");
+    exp->add_option("FILE", a.File, "PBDF file")->required();
+    exp->add_option("INDEX", a.Index, "Texture index, as listed")->required();
+    exp->add_option("OUT", a.Out, "Image file to write")->required();
+    exp->add_option("--format", a.Format, "tga, bmp or png (default: from OUT's extension)")
+        ->transform(formatCheck);
+
+    auto* all = app.add_subcommand("export-all", "Export every texture of FILE into DIR");
+    all->add_option("FILE", a.File, "PBDF file")->required();
+    all->add_option("DIR", a.Out, "Folder (made when missing)")->required();
+    all->add_option("--format", a.Format, "tga, bmp or png (default: tga)")->transform(formatCheck);
+
+    auto* imp = app.add_subcommand(
+        "import", "Import IMAGE into texture INDEX of FILE and save the file encoded");
+    imp->add_option("FILE", a.File, "PBDF file")->required();
+    imp->add_option("INDEX", a.Index, "Texture index, as listed")->required();
+    imp->add_option("IMAGE", a.Image, "Image file to read")->required();
+    imp->add_option("--format", a.Format, "tga, bmp or png (default: from IMAGE's extension)")
+        ->transform(formatCheck);
+    imp->add_option("--output", a.Output, "Save to this file instead of over FILE");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) { // --help, --version
+            app.exit(e, out, err);
+            return 0;
+        }
+        err << "velvane-cli: " << e.what() << '\n' << kUsage;
+        return 2;
+    }
+
+    try {
+        if (*info) {
+            InfoCommand(a.File, out);
+        } else if (*list) {
+            ListCommand(a.File, a.Json, out);
+        } else if (*dump) {
+            DumpCommand(a.File, a.Out, out);
+        } else if (*save) {
+            SaveCommand(a.File, a.Out);
+        } else if (*exp) {
+            ExportCommand(a.File, a.Index, a.Out, a.Format);
+        } else if (*all) {
+            ExportAllCommand(a.File, a.Out, a.Format, out);
+        } else if (*imp) {
+            ImportCommand(a.File, a.Index, a.Image, a.Format, a.Output);
+        }
+    } catch (const TUsageError& e) {
+        err << "velvane-cli: " << e.what() << '\n' << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        err << "velvane-cli: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -37,4 +37,16 @@ inline constexpr const char* STypeMessage = "Message";
 inline constexpr const char* STypeBitmap = "Bitmap";
 inline constexpr const char* STypeVideo = "Video";
 inline constexpr const char* STypeRecord = "Record";
+
+// The text with its "%dx%d" replaced by width and height in decimal.
+inline std::string FormatSizeText(std::string_view text, int width, int height) {
+    const size_t at = text.find("%dx%d");
+    if (at == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out(text.substr(0, at));
+    out += std::to_string(width) + "x" + std::to_string(height);
+    out += text.substr(at + 5);
+    return out;
+}
 } // namespace PodConst

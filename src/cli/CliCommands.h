@@ -1,0 +1,29 @@
+#pragma once
+// The commands of velvane-cli, each a thin user of the core. They raise EStreamError (or
+// another std::exception) for errors the user caused, and TUsageError for bad arguments.
+
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TCliFormat { Tga, Bmp, Png };
+
+// "tga", "bmp" or "png" (any case), else none.
+std::optional<TCliFormat> ParseFormat(const std::string& name);
+
+void InfoCommand(const std::string& file, std::ostream& out);
+void DumpCommand(const std::string& file, const std::string& target, std::ostream& out);
+void SaveCommand(const std::string& file, const std::string& target);
+void ListCommand(const std::string& file, bool json, std::ostream& out);
+void ExportCommand(const std::string& file, long long index, const std::string& target,
+                   const std::string& format);
+void ExportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
+                      std::ostream& out);
+void ImportCommand(const std::string& file, long long index, const std::string& image,
+                   const std::string& format, const std::string& output);

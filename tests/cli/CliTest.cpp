@@ -1,0 +1,339 @@
+// velvane-cli as a user runs it: the built binary, its output, exit status and the files it
+// leaves. Inputs are PBDF files made by the test-side encoder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/PbdfTestFiles.h"
+#include "core/TextureFixtures.h"
+
+using namespace testfiles;
+
+namespace {
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+Result Cli(const TempDir& dir, const std::vector<std::string>& args) {
+    std::string command = Quote(VELVANE_CLI_PATH);
+    for (const std::string& a : args) {
+        command += " " + Quote(a);
+    }
+    const std::string errFile = dir.File(".stderr");
+    command += " 2>" + Quote(errFile);
+    Result r{};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        r.out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::vector<uint8_t> err = ReadFile(errFile);
+    r.err.assign(err.begin(), err.end());
+    std::filesystem::remove(errFile);
+    return r;
+}
+
+// Encodes content as a blocked PBDF file whose first word holds the file size.
+std::vector<uint8_t> Pbdf(std::vector<uint8_t> content, uint32_t key, uint32_t length) {
+    const size_t blockBytes = (length - 1) * 4;
+    content.resize((content.size() + blockBytes - 1) / blockBytes * blockBytes, 0);
+    std::vector<uint32_t> words(content.size() / 4);
+    std::memcpy(words.data(), content.data(), content.size());
+    words[0] = static_cast<uint32_t>(words.size() / (length - 1) * length * 4);
+    return Encode(words, key, length);
+}
+
+// Pixel bytes of a fixed pattern that holds no marker.
+void Pattern(texfix::Content& c, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        c.Fill(1, static_cast<uint8_t>((i * 7) ^ (i >> 8)));
+    }
+}
+
+// Content with two directories: two textures, then one. Direct colour (.bl4): the first
+// directory's textures are 256 x 256, the second's 128 x 128. Paletted (.bl3): all 256 x 256,
+// each directory with its palette.
+std::vector<uint8_t> TextureContent(bool paletted) {
+    texfix::Content c;
+    c.Word(0).Fill(40);
+    c.Directory({{texfix::Rect{"ROAD.TGA", 0, 0, 127, 63}, texfix::Rect{"sky_top"}},
+                 texfix::Named("WALL.bmp")});
+    Pattern(c, paletted ? 768 + 2 * 65536 : 2 * 2 * 65536);
+    c.Directory({texfix::Named("BIKE.tga")});
+    Pattern(c, paletted ? 768 + 65536 : 2 * 128 * 128);
+    return c.Bytes();
+}
+
+struct Fixture {
+    TempDir dir;
+    std::string file;
+    std::vector<uint8_t> bytes;
+
+    Fixture(bool paletted = false, const char* name = "city.bl4") {
+        file = dir.File(paletted ? "pal.bl3" : name);
+        bytes = Pbdf(TextureContent(paletted), 0x4B21, 128);
+        WriteFile(file, bytes);
+    }
+    std::vector<uint8_t> Decoded() const {
+        std::vector<uint32_t> plain;
+        for (size_t b = 0; b < bytes.size() / 512; ++b) {
+            for (size_t w = 0; w < 127; ++w) {
+                plain.push_back(GetWord(bytes, b * 128 + w) ^ 0x4B21u);
+            }
+        }
+        return ContentBytes(plain);
+    }
+};
+} // namespace
+
+TEST(CliInfo, PrintsTheTenReportLines) {
+    Fixture f;
+    const Result r = Cli(f.dir, {"info", f.file});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const size_t size = f.Decoded().size();
+    std::ostringstream hex;
+    hex << std::uppercase << std::hex;
+    hex.width(8);
+    hex.fill('0');
+    hex << size;
+    std::string grouped = std::to_string(size);
+    grouped.insert(grouped.size() - 3, ",");
+    EXPECT_EQ(r.out, "\n  XorKey     : $00004B21\n  BlockLength: $00000080\n  Size       : $" +
+                         hex.str() + " (" + grouped +
+                         " Bytes)\n\n  Typ: Circuit\n  Ver: 4\n  Ext: '.bl4'\n"
+                         "  Key: $00004B21\n  Len: $00001000\n");
+}
+
+TEST(CliErrors, MessagesAndExitStatus) {
+    Fixture f;
+    std::vector<uint8_t> damaged = f.bytes;
+    damaged[5 * 512 + 8] ^= 1;
+    const std::string bad = f.dir.File("bad file.bl4");
+    WriteFile(bad, damaged);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string err; // the start of stderr
+    };
+    const std::string missing = f.dir.File("missing.bl4");
+    const Case cases[] = {
+        {{"info", missing}, 1, "velvane-cli: Cannot open file " + missing + "\n"},
+        {{"info", bad}, 1, "velvane-cli: Checksum error while loading file \"" + bad + "\"\n"},
+        {{}, 2, "velvane-cli: "},
+        {{"frobnicate"}, 2, "velvane-cli: "},
+        {{"info"}, 2, "velvane-cli: "},
+        {{"export", f.file, "0", f.dir.File("x.jpg")},
+         2,
+         "velvane-cli: cannot tell the image format"},
+        {{"export", f.file, "0", f.dir.File("x.tga"), "--format", "gif"}, 2, "velvane-cli: "},
+        {{"export", f.file, "3", f.dir.File("x.tga")},
+         1,
+         "velvane-cli: texture index 3 is out of range (3 textures in the file)\n"},
+        {{"export", f.file, "-1", f.dir.File("x.tga")}, 1, "velvane-cli: texture index -1"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Cli(f.dir, c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(f.dir.File("x.tga")));
+    const Result help = Cli(f.dir, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("export-all"), std::string::npos);
+    const Result version = Cli(f.dir, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_NE(version.out.find("velvane-cli"), std::string::npos);
+}
+
+TEST(CliDump, WritesExactlyTheDecodedContent) {
+    Fixture f;
+    const std::string out = f.dir.File("city.bl4.dmp");
+    EXPECT_EQ(Cli(f.dir, {"dump", f.file, out}).code, 0);
+    EXPECT_EQ(ReadFile(out), f.Decoded());
+    const Result toStdout = Cli(f.dir, {"dump", f.file, "-"});
+    EXPECT_EQ(toStdout.code, 0);
+    const std::vector<uint8_t> decoded = f.Decoded();
+    EXPECT_EQ(toStdout.out, std::string(decoded.begin(), decoded.end()));
+}
+
+TEST(CliSave, WritesTheSameFileAndKeepsOneBackup) {
+    Fixture f;
+    const std::string out = f.dir.File("copy.bl4");
+    EXPECT_EQ(Cli(f.dir, {"save", f.file, out}).code, 0);
+    EXPECT_EQ(ReadFile(out), f.bytes);
+    EXPECT_FALSE(std::filesystem::exists(out + ".bak"));
+    WriteFile(out, {1, 2, 3});
+    EXPECT_EQ(Cli(f.dir, {"save", f.file, out}).code, 0);
+    EXPECT_EQ(ReadFile(out + ".bak"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadFile(out), f.bytes);
+    EXPECT_EQ(Cli(f.dir, {"save", f.file, out}).code, 0);
+    EXPECT_EQ(ReadFile(out + ".bak"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(CliSave, RefusesFilesTheWindowWouldNotSave) {
+    TempDir dir;
+    struct Case {
+        std::vector<uint8_t> file;
+        const char* what;
+    };
+    std::vector<uint32_t> words(50, 7);
+    words[0] = 200;
+    const Case cases[] = {
+        {Encode(words, 0x4B21, 0), "no checksum blocks"},
+        {Pbdf(std::vector<uint8_t>(2000, 1), 0x12345678, 128), "is not a 16-bit key"},
+    };
+    for (const Case& c : cases) {
+        const std::string in = dir.File("in.bl4");
+        WriteFile(in, c.file);
+        const std::string out = dir.File("out.bl4");
+        WriteFile(out, {9});
+        const Result r = Cli(dir, {"save", in, out});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(out), (std::vector<uint8_t>{9}));
+        EXPECT_FALSE(std::filesystem::exists(out + ".bak"));
+    }
+}
+
+TEST(CliList, TextAndJson) {
+    Fixture f;
+    const Result text = Cli(f.dir, {"list", f.file});
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out, "city.bl4.0  256x256 RGB565\n"
+                        "    ROAD.TGA  0,0 - 127,63\n"
+                        "    sky_top  0,0 - 255,255\n"
+                        "city.bl4.1  256x256 RGB565\n"
+                        "    WALL.bmp  0,0 - 255,255\n"
+                        "city.bl4.2  128x128 RGB565\n"
+                        "    BIKE.tga  0,0 - 255,255\n");
+    const Result json = Cli(f.dir, {"list", "--json", f.file});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const nlohmann::json doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["file"], f.file);
+    EXPECT_EQ(doc["xorKey"], 0x4B21);
+    EXPECT_EQ(doc["blockLength"], 128);
+    EXPECT_EQ(doc["kind"]["typeName"], "Circuit");
+    EXPECT_EQ(doc["kind"]["ext"], ".bl4");
+    ASSERT_EQ(doc["textures"].size(), 3u);
+    EXPECT_EQ(doc["textures"][0]["width"], 256);
+    EXPECT_EQ(doc["textures"][0]["palData"], 0);
+    EXPECT_EQ(doc["textures"][1]["pixData"], doc["textures"][0]["pixData"].get<int>() + 2 * 65536);
+    EXPECT_EQ(doc["textures"][0]["rects"][0]["name"], "ROAD.TGA");
+    EXPECT_EQ(doc["textures"][0]["rects"][0]["right"], 127);
+    EXPECT_EQ(doc["textures"][0]["rects"][0]["bottom"], 63);
+}
+
+TEST(CliExportImport, RoundTripsInEveryFormatAndForm) {
+    for (bool paletted : {false, true}) {
+        for (const char* format : {"tga", "bmp", "png"}) {
+            Fixture f(paletted);
+            const std::string image = f.dir.File(std::string("tex.") + format);
+            const Result exp = Cli(f.dir, {"export", f.file, "1", image});
+            ASSERT_EQ(exp.code, 0) << exp.err;
+            const Result imp = Cli(f.dir, {"import", f.file, "1", image});
+            ASSERT_EQ(imp.code, 0) << format << imp.err;
+            EXPECT_EQ(ReadFile(f.file), f.bytes) << format << " paletted " << paletted;
+            EXPECT_EQ(ReadFile(f.file + ".bak"), f.bytes);
+        }
+    }
+}
+
+TEST(CliExportImport, ExportFormatsAndExportAll) {
+    Fixture f;
+    // --format wins over the name's extension.
+    const std::string named = f.dir.File("looks.bmp");
+    ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", named, "--format", "TGA"}).code, 0);
+    const std::vector<uint8_t> tga = ReadFile(named);
+    ASSERT_EQ(tga.size(), 18u + 3 * 65536);
+    EXPECT_EQ(tga[2], 2); // uncompressed true-colour TGA
+    const std::string png = f.dir.File("x.PNG");
+    ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", png}).code, 0);
+    EXPECT_EQ(ReadFile(png).at(1), 'P');
+    const std::string folder = f.dir.File("out/nested");
+    const Result all = Cli(f.dir, {"export-all", f.file, folder, "--format", "bmp"});
+    ASSERT_EQ(all.code, 0) << all.err;
+    EXPECT_EQ(ReadFile(folder + "/city.bl4.0.bmp").size(), 54u + 256 * 256 * 3);
+    EXPECT_EQ(ReadFile(folder + "/city.bl4.2.bmp").size(), 54u + 128 * 128 * 3);
+    EXPECT_EQ(all.out, folder + "/city.bl4.0.bmp\n" + folder + "/city.bl4.1.bmp\n" + folder +
+                           "/city.bl4.2.bmp\n");
+}
+
+TEST(CliExportImport, ImportToOutputAndRefusals) {
+    Fixture f;
+    // A changed image goes into the copy only; the original stays.
+    const std::string image = f.dir.File("t.bmp");
+    ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", image}).code, 0);
+    std::vector<uint8_t> bmp = ReadFile(image);
+    bmp[54] = 0xFF;
+    bmp[55] = 0xFF;
+    bmp[56] = 0xFF;
+    WriteFile(image, bmp);
+    const std::string copy = f.dir.File("copy.bl4");
+    ASSERT_EQ(Cli(f.dir, {"import", f.file, "0", image, "--output", copy}).code, 0);
+    EXPECT_EQ(ReadFile(f.file), f.bytes);
+    EXPECT_NE(ReadFile(copy), f.bytes);
+    EXPECT_FALSE(std::filesystem::exists(f.file + ".bak"));
+    // Refused images change no file.
+    struct Case {
+        std::string index;
+        std::string image;
+        std::string format;
+        std::string message;
+    };
+    const std::string small = f.dir.File("small.bmp");
+    ASSERT_EQ(Cli(f.dir, {"export", f.file, "2", small}).code, 0); // 128 x 128
+    const std::string pngFile = f.dir.File("t.png");
+    ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", pngFile}).code, 0);
+    WriteFile(f.dir.File("junk.png"), {1, 2, 3, 4});
+    const Case cases[] = {
+        {"0", small, "", "velvane-cli: Unsupported image size (required: 256x256)\n"},
+        {"0", image, "tga",
+         "velvane-cli: Unsupported image file (required: Uncompressed RGB888)\n"},
+        {"2", pngFile, "", "velvane-cli: Unsupported image size (required: 128x128)\n"},
+        {"0", f.dir.File("junk.png"), "",
+         "velvane-cli: Unsupported image file (required: 8-bit RGB PNG)\n"},
+        {"0", f.dir.File("none.bmp"), "",
+         "velvane-cli: Cannot open file " + f.dir.File("none.bmp") + "\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"import", f.file, c.index, c.image};
+        if (!c.format.empty()) {
+            args.insert(args.end(), {"--format", c.format});
+        }
+        const Result r = Cli(f.dir, args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(ReadFile(f.file), f.bytes);
+        EXPECT_FALSE(std::filesystem::exists(f.file + ".bak"));
+    }
+}
+
+TEST(CliExportImport, PalettedPngMustBeIndexed) {
+    Fixture f(true);
+    const std::string rgb = f.dir.File("rgb.png");
+    Fixture direct;
+    ASSERT_EQ(Cli(direct.dir, {"export", direct.file, "0", rgb}).code, 0);
+    const Result r = Cli(f.dir, {"import", f.file, "0", rgb});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "velvane-cli: Unsupported image file (required: 8-bit indexed PNG)\n");
+    EXPECT_EQ(ReadFile(f.file), f.bytes);
+}
