@@ -1,0 +1,179 @@
+// The Open command: file report, tree, dialog settings and enabling, on good and bad files.
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include "MainFormFixture.h"
+#include "WindowFiles.h"
+
+namespace {
+
+// Size in decimal grouped by threes with the system's separator.
+QString Grouped(uint32_t size) {
+    const QString digits = QString::number(size);
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += QLocale::system().groupSeparator();
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+QString Hex(uint32_t value) {
+    return QString("%1").arg(value, 8, 16, QChar('0')).toUpper();
+}
+
+TEST_F(MainFormTest, OpenShowsTheReportTreeAndEnablesDumpAndSave) {
+    const auto fixture = winfix::DirectCircuit();
+    const QString path = Write("track.bl4", fixture.file.bytes);
+    const auto size = static_cast<uint32_t>(fixture.file.content.size());
+    ASSERT_GT(size, 1000u);
+
+    Open(path, 2);
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(MemoLines(),
+              QStringList({"", "  XorKey     : $00004B21", "  BlockLength: $00001000",
+                           "  Size       : $" + Hex(size) + " (" + Grouped(size) + " Bytes)", "",
+                           "  Typ: Circuit", "  Ver: 4", "  Ext: '.bl4'", "  Key: $00004B21",
+                           "  Len: $00001000"}));
+    ASSERT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
+    EXPECT_EQ(Node(0)->text(0), "track.bl4.0");
+    EXPECT_EQ(Node(1)->text(0), "track.bl4.1");
+    ASSERT_EQ(Node(0)->childCount(), 3);
+    EXPECT_EQ(Node(1)->childCount(), 0);
+    EXPECT_EQ(Child(0, 0)->text(0), "brick.tga");
+    EXPECT_EQ(Child(0, 1)->text(0), "wall.tga");
+    EXPECT_EQ(Child(0, 2)->text(0), "wall.tga");
+    for (QTreeWidgetItem* node : {Node(0), Child(0, 0), Child(0, 1), Child(0, 2)}) {
+        EXPECT_EQ(TTreeView::NodeData(node), 0);
+    }
+    EXPECT_EQ(TTreeView::NodeData(Node(1)), 1);
+    EXPECT_EQ(Enabled(), "11100");
+    EXPECT_TRUE(form->TexsTreeView->updatesEnabled());
+
+    // The other dialogs now name the opened file and its folder.
+    const QString folder = dir.path() + "/";
+    EXPECT_EQ(form->OpenEdit->text(), "track.bl4");
+    EXPECT_EQ(form->OpenEdit->toolTip(), path);
+    EXPECT_EQ(form->DumpDialog->FileName, "track.bl4.dmp");
+    EXPECT_EQ(form->SaveDialog->FileName, "track.bl4");
+    EXPECT_EQ(form->SaveDialog->FilterIndex(), 2);
+    EXPECT_EQ(form->OpenDialog->FilterIndex(), 2);
+    for (TFileDialog* dialog :
+         std::initializer_list<TFileDialog*>{form->DumpDialog.get(), form->SaveDialog.get(),
+                                             form->ImpoDialog.get(), form->ExpoDialog.get()}) {
+        EXPECT_EQ(dialog->InitialDir, folder);
+    }
+}
+
+TEST_F(MainFormTest, SaveIsOfferedForBlockedFilesWithA16BitKeyOnly) {
+    struct Case {
+        const char* name;
+        uint32_t key;
+        uint32_t blockLength;
+        const char* enabled;
+        const char* typeLine;
+    };
+    for (const Case& c : {Case{"blocked.bl4", 0x4B21, 128, "11100", "  Typ: Circuit"},
+                          Case{"chained.bl8", 0x7A64, 0x900, "11100", "  Typ: Circuit"},
+                          Case{"unblocked.bl4", 0x4B21, 0, "11000", "  Typ: Circuit"},
+                          Case{"widekey.bv4", 0x12345, 128, "11000", "  Typ: Voiture"},
+                          Case{"track.bak", 0x4B21, 128, "11100", "  Typ: Unknown"}}) {
+        SCOPED_TRACE(c.name);
+        Open(Write(c.name, winfix::DirectCircuit(c.key, c.blockLength).file.bytes));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        EXPECT_EQ(form->PodStream->XorKey, c.key);
+        EXPECT_EQ(form->PodStream->BlockLength, static_cast<int32_t>(c.blockLength));
+        EXPECT_EQ(Enabled(), c.enabled);
+        ASSERT_EQ(MemoLines().size(), 10);
+        EXPECT_EQ(MemoLines()[5], c.typeLine);
+    }
+    // The kind row of an unknown extension is the default row.
+    EXPECT_EQ(MemoLines().mid(6),
+              QStringList({"  Ver: 0", "  Ext: '.*'", "  Key: $00000000", "  Len: $00000000"}));
+}
+
+TEST_F(MainFormTest, CancellingOpenKeepsTheOpenFile) {
+    Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
+    Select(Child(0, 0));
+    const QStringList lines = MemoLines();
+    Cancel(*form->OpenDialog);
+    Click(form->OpenButton);
+    EXPECT_EQ(MemoLines(), lines);
+    EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
+    EXPECT_NE(form->ViewImage->Picture(), nullptr);
+    EXPECT_EQ(Enabled(), "11111");
+    EXPECT_EQ(form->OpenEdit->text(), "track.bl4");
+}
+
+TEST_F(MainFormTest, AFailedLoadAfterAGoodOneLeavesOnlyOpen) {
+    struct Case {
+        const char* name;
+        bool present;
+        QString message;
+    };
+    auto damaged = winfix::DirectCircuit().file.bytes;
+    damaged[2 * 0x1000 * 4 - 4] ^= 1; // the checksum of block 2
+    const QString bad = Path("bad.bl4");
+    for (const Case& c :
+         {Case{"checksum", true, "Checksum error while loading file \"" + bad + "\""},
+          Case{"missing", false, "Cannot open file " + bad}}) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        QFile::remove(bad);
+        if (c.present) {
+            Write("bad.bl4", damaged);
+        }
+        Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
+        Select(Child(0, 1));
+        ASSERT_EQ(Enabled(), "11111");
+
+        Open(bad);
+
+        EXPECT_EQ(errors, QStringList({c.message}));
+        EXPECT_EQ(Enabled(), "10000");
+        EXPECT_TRUE(MemoLines().isEmpty());
+        EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 0);
+        EXPECT_TRUE(form->TexsTreeView->updatesEnabled());
+        EXPECT_TRUE(form->Textures.empty());
+        EXPECT_EQ(form->ViewImage->Picture(), nullptr);
+        EXPECT_EQ(form->RectImage->Picture(), nullptr);
+        EXPECT_EQ(form->OpenEdit->text(), "bad.bl4");
+        EXPECT_EQ(form->DumpDialog->FileName, "bad.bl4.dmp");
+    }
+}
+
+TEST_F(MainFormTest, AScanErrorKeepsTheReportAndAllowsDumpButShowsNoTree) {
+    pbdffix::Content content;
+    content.Directory(0, {{{"first.tga", 0, 0, 255, 255}}});
+    content.Append(pbdffix::Rgb565Bands(256));
+    // A second directory whose second texture has a negative rectangle count.
+    content.Word(2).Word(0).Word(1).Record({"bad.tga", 0, 0, 255, 255}).Word(0xFFFFFFFF);
+    Open(Write("broken.bl4", pbdffix::Encode(content.bytes, 0x4B21, 128).bytes));
+
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(MemoLines().size(), 10);
+    EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 0);
+    EXPECT_TRUE(form->TexsTreeView->updatesEnabled());
+    EXPECT_EQ(Enabled(), "11100");
+}
+
+TEST_F(MainFormTest, OpeningTheSameFileTwiceGivesTheSameReportAndTree) {
+    const QString path = Write("track.bl3", winfix::PalettedCircuit().file.bytes);
+    Open(path);
+    const QStringList lines = MemoLines();
+    Select(Node(1));
+    Open(path);
+    EXPECT_EQ(MemoLines(), lines);
+    ASSERT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
+    EXPECT_EQ(Node(1)->text(0), "track.bl3.1");
+    EXPECT_EQ(Child(1, 0)->text(0), "road.bmp");
+    EXPECT_EQ(form->TexsTreeView->Selected(), nullptr);
+    EXPECT_EQ(Enabled(), "11100");
+}
+
+} // namespace
