@@ -16,12 +16,12 @@
 #include <new>
 
 #include "imaging/PodUtils.h"
+#include "imaging/TextureImages.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
 #include "pbdf/PodConst.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
-#include "platform/StreamErrors.h"
 #include "ui/ImageControl.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
@@ -73,27 +73,17 @@ void Blend(QWidget* widget, QPalette::ColorRole surroundings) {
     widget->setPalette(colours);
 }
 
-// A byte count of a texture as a stream size; none is too large unless the records are bad.
-int32_t StreamSize(int64_t bytes) {
-    if (bytes < 0 || bytes > TPodBdfStream::MaxCapacity) {
-        throw EOutOfMemory();
-    }
-    return static_cast<int32_t>(bytes);
-}
-
-// Reads count bytes of the content at offset into stream's memory (resized to count).
-void ReadContent(TPodBdfStream& content, int32_t offset, TMemoryStream& stream, int32_t count) {
-    stream.SetSize(count);
-    content.SetPosition(offset);
-    content.ReadBuffer(stream.Memory(), count);
-}
-
 // A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
 // default folder.
 void ApplyInitialFolderRule(TFileDialog& dialog) {
     if (!DirectoryExists(LocalPath(dialog.InitialDir))) {
         dialog.InitialDir.clear();
     }
+}
+
+// The image format is chosen by the dialog's type entry alone, never by the file's extension.
+TImageFormat PictureFormat(const TFileDialog& dialog) {
+    return dialog.FilterIndex() == BmpFilterIndex ? TImageFormat::Bmp : TImageFormat::Tga;
 }
 
 QString DefaultPictureExt(const TFileDialog& dialog) {
@@ -464,15 +454,10 @@ void TMainForm::SelectCommand(QTreeWidgetItem* node) {
                       QString::number(static_cast<qulonglong>(texture.Rects.size())));
     }
 
-    const int32_t pixelBytes = StreamSize(texture.PixelBytes());
-    if (texture.IsPaletted()) {
-        ReadContent(*PodStream, texture.PalData, palette, 768);
-        ReadContent(*PodStream, texture.PixData, pixels, pixelBytes);
-        ViewImage->SetPicture(Pal8ToDib(pixels, palette, texture.Width, texture.Height));
-    } else {
-        ReadContent(*PodStream, texture.PixData, pixels, pixelBytes);
-        ViewImage->SetPicture(Rgb565ToDib(pixels, texture.Width, texture.Height));
-    }
+    ReadTextureBytes(*PodStream, texture, pixels, palette);
+    ViewImage->SetPicture(texture.IsPaletted()
+                              ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
+                              : Rgb565ToDib(pixels, texture.Width, texture.Height));
     if (rect != nullptr) {
         ShowOutline(texture, *rect);
     }
@@ -486,7 +471,7 @@ void TMainForm::ShowOutline(const TPodTexture& texture, const TPodTextureRect& r
     palette.SetSize(768);
     palette.Memory()[3] = 255;
     TMemoryStream mask;
-    mask.SetSize(StreamSize(int64_t{texture.Width} * texture.Height));
+    mask.SetSize(texture.Width * texture.Height);
     uint8_t* bits = mask.Memory();
 
     // Edges map from the 256 x 256 space to pixels with 32-bit products; whatever lands
@@ -543,20 +528,9 @@ void TMainForm::ExportCommand() {
     if (PictureCommandPreamble(*ExpoDialog, index) == nullptr) {
         return;
     }
-    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
-    const bool bmp = ExpoDialog->FilterIndex() == BmpFilterIndex;
-    TMemoryStream palette;
-    TMemoryStream pixels;
     TMemoryStream file;
-    const int32_t pixelBytes = StreamSize(texture.PixelBytes());
-    if (texture.IsPaletted()) {
-        ReadContent(*PodStream, texture.PalData, palette, 768);
-        ReadContent(*PodStream, texture.PixData, pixels, pixelBytes);
-        (bmp ? Pal8ToBmp : Pal8ToTga)(pixels, palette, file, texture.Width, texture.Height);
-    } else {
-        ReadContent(*PodStream, texture.PixData, pixels, pixelBytes);
-        (bmp ? Rgb565ToBmp : Rgb565ToTga)(pixels, file, texture.Width, texture.Height);
-    }
+    ExportTexture(*PodStream, Textures[static_cast<size_t>(index)], PictureFormat(*ExpoDialog),
+                  file);
     file.SaveToFile(LocalPath(ExpoDialog->FileName));
 }
 
@@ -566,31 +540,12 @@ void TMainForm::ImportCommand() {
     if (node == nullptr) {
         return;
     }
-    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
-    const bool bmp = ImpoDialog->FilterIndex() == BmpFilterIndex;
     TMemoryStream file;
-    TMemoryStream palette;
-    TMemoryStream pixels;
     file.LoadFromFile(LocalPath(ImpoDialog->FileName));
-    const int64_t pixelBytes = texture.PixelBytes();
-    if (texture.IsPaletted()) {
-        (bmp ? BmpToPal8 : TgaToPal8)(file, pixels, palette, texture.Width, texture.Height);
-        if (palette.Size() != 768 || pixels.Size() != pixelBytes) {
-            ShowMessage(QStringLiteral("Internal error"));
-        } else {
-            PodStream->SetPosition(texture.PalData);
-            PodStream->WriteBuffer(palette.Memory(), palette.Size());
-            PodStream->SetPosition(texture.PixData);
-            PodStream->WriteBuffer(pixels.Memory(), pixels.Size());
-        }
-    } else {
-        (bmp ? BmpToRgb565 : TgaToRgb565)(file, pixels, texture.Width, texture.Height);
-        if (pixels.Size() != pixelBytes) {
-            ShowMessage(QStringLiteral("Internal error"));
-        } else {
-            PodStream->SetPosition(texture.PixData);
-            PodStream->WriteBuffer(pixels.Memory(), pixels.Size());
-        }
+    // A refused image ends the command here; converted bytes of the wrong size change nothing.
+    if (!ImportTexture(*PodStream, Textures[static_cast<size_t>(index)], PictureFormat(*ImpoDialog),
+                       file)) {
+        ShowMessage(QStringLiteral("Internal error"));
     }
     // Show the texture again; the tree keeps its selection.
     TexsTreeViewChange(nullptr, node);
