@@ -102,6 +102,17 @@ QStringList TFileDialog::QtNameFilters(const QString& filter) {
     return result;
 }
 
+int TFileDialog::EntryOf(const QString& qtFilterText) const {
+    const QStringList parts = Filter.split(QLatin1Char('|'));
+    const QStringList filters = QtNameFilters(Filter);
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i] == qtFilterText || parts[2 * i] == qtFilterText) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
+
 bool TFileDialog::Execute() {
     const int count = FilterCount();
     liveIndex_ = filterIndex_ >= 1 && filterIndex_ <= count ? filterIndex_ : 1;
@@ -197,8 +208,10 @@ QString TFileDialog::RefusalOf(const QString& path) const {
 bool TFileDialog::ExecuteQtDialog() {
     std::unique_ptr<QFileDialog> dialog = CreateQtDialog();
     QFileDialog* shown = dialog.get();
-    QObject::connect(shown, &QFileDialog::filterSelected, shown, [this, shown](const QString& f) {
-        ChooseType(static_cast<int>(shown->nameFilters().indexOf(f)) + 1);
+    QObject::connect(shown, &QFileDialog::filterSelected, shown, [this](const QString& text) {
+        if (const int entry = EntryOf(text); entry > 0) {
+            ChooseType(entry);
+        }
     });
     shown_ = shown;
     TScopeExit forget([this] { shown_ = nullptr; });
@@ -210,10 +223,8 @@ bool TFileDialog::ExecuteQtDialog() {
         return false;
     }
     FileName = files.first();
-    const int chosen =
-        static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
-    if (chosen >= 0) {
-        liveIndex_ = chosen + 1;
+    if (const int entry = EntryOf(dialog->selectedNameFilter()); entry > 0) {
+        liveIndex_ = entry;
     }
     return true;
 }

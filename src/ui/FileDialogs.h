@@ -71,6 +71,9 @@ public:
     int FilterCount() const;
     // Filter as Qt name filters: "text (pattern pattern)", the display text shown as it is.
     static QStringList QtNameFilters(const QString& filter);
+    // The entry (from 1) a Qt dialog names by text, as its type list shows it or in full; 0
+    // when the filter has no such entry.
+    int EntryOf(const QString& qtFilterText) const;
     // The Qt dialog that Execute() shows, configured from the properties.
     std::unique_ptr<QFileDialog> CreateQtDialog() const;
     // Why the options refuse path as the answer of a save dialog, or empty when they do not.

@@ -1,0 +1,255 @@
+// Export and Import through the picture dialogs: files written, content patched in place.
+
+#include <QPushButton>
+
+#include "MainFormFixture.h"
+#include "WindowFiles.h"
+#include "imaging/PodUtils.h"
+#include "platform/MemoryStream.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const TMemoryStream& stream) {
+    return {stream.Memory(), stream.Memory() + stream.Size()};
+}
+
+TMemoryStream StreamOf(const std::vector<uint8_t>& bytes) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.SetPosition(0);
+    return stream;
+}
+
+// The image file the converters make of RGB565 pixels (256 x 256).
+std::vector<uint8_t> DirectImage(const std::vector<uint8_t>& pixels, bool bmp, int side = 256) {
+    TMemoryStream source = StreamOf(pixels);
+    TMemoryStream file;
+    (bmp ? Rgb565ToBmp : Rgb565ToTga)(source, file, side, side);
+    return Bytes(file);
+}
+
+std::vector<uint8_t> PalettedImage(const std::vector<uint8_t>& pixels,
+                                   const std::vector<uint8_t>& palette, bool bmp) {
+    TMemoryStream source = StreamOf(pixels);
+    TMemoryStream colours = StreamOf(palette);
+    TMemoryStream file;
+    (bmp ? Pal8ToBmp : Pal8ToTga)(source, colours, file, 256, 256);
+    return Bytes(file);
+}
+
+std::vector<uint8_t> ContentBytes(const TPodBdfStream& stream, int32_t offset, int32_t count) {
+    return {stream.Memory() + offset, stream.Memory() + offset + count};
+}
+
+TEST_F(MainFormTest, ExportWritesTheWholeTextureInTheFormatOfTheChosenEntry) {
+    const auto direct = winfix::DirectCircuit();
+    const auto paletted = winfix::PalettedCircuit();
+    struct Case {
+        const char* what;
+        const char* file;
+        int index;
+        bool bmp;
+    };
+    for (const Case& c : {Case{"direct, TGA entry, .bmp name", "track.bl4", 1, false},
+                          Case{"direct, BMP entry", "track.bl4", 2, true},
+                          Case{"paletted, TGA entry", "track.bl3", 1, false},
+                          Case{"paletted, BMP entry", "track.bl3", 2, true}}) {
+        SCOPED_TRACE(c.what);
+        const bool isPaletted = QString(c.file).endsWith(".bl3");
+        const auto& fixture = isPaletted ? paletted : direct;
+        Open(Write(c.file, fixture.file.bytes));
+        Select(Child(0, 0));
+
+        QString presetName;
+        const QString out = Path(QString("out%1.bmp").arg(c.index));
+        form->ExpoDialog->Executor = [&](TFileDialog& shown) {
+            presetName = shown.FileName;
+            shown.ChooseType(c.index);
+            shown.FileName = out;
+            return true;
+        };
+        Click(form->ExpoButton);
+
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        EXPECT_EQ(presetName, QString(c.file) + ".0");
+        const auto& content = fixture.file.content;
+        const auto pixels = std::vector<uint8_t>(content.begin() + fixture.pixData[0],
+                                                 content.begin() + fixture.pixData[0] +
+                                                     (isPaletted ? 1 : 2) * 65536);
+        const auto expected =
+            isPaletted
+                ? PalettedImage(pixels,
+                                std::vector<uint8_t>(content.begin() + fixture.palData,
+                                                     content.begin() + fixture.palData + 768),
+                                c.bmp)
+                : DirectImage(pixels, c.bmp);
+        EXPECT_EQ(Read(out), expected);
+    }
+}
+
+TEST_F(MainFormTest, ThePictureDialogsDefaultExtensionFollowsTheChosenEntry) {
+    Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
+    Select(Node(0));
+    QStringList seen;
+    form->ExpoDialog->Executor = [&](TFileDialog& shown) {
+        seen << shown.DefaultExt();
+        shown.ChooseType(2);
+        seen << shown.DefaultExt();
+        shown.FileName = Path("typed");
+        return true;
+    };
+    Click(form->ExpoButton);
+    EXPECT_EQ(seen, QStringList({"tga", "bmp"}));
+    // A name typed without extension got the new one, and the file is a bitmap.
+    EXPECT_EQ(Read(Path("typed.bmp")).at(0), 'B');
+
+    // The next showing starts on the entry and extension last confirmed; Import keeps its own.
+    form->ExpoDialog->Executor = [&](TFileDialog& shown) {
+        seen << shown.DefaultExt() << QString::number(shown.FilterIndex());
+        return false;
+    };
+    Click(form->ExpoButton);
+    form->ImpoDialog->Executor = [&](TFileDialog& shown) {
+        seen << shown.DefaultExt();
+        shown.ChooseType(2);
+        seen << shown.DefaultExt();
+        return false;
+    };
+    Click(form->ImpoButton);
+    EXPECT_EQ(seen, QStringList({"tga", "bmp", "bmp", "2", "tga", "bmp"}));
+    // A cancelled showing forgets the entry picked in it.
+    EXPECT_EQ(form->ImpoDialog->FilterIndex(), 0);
+}
+
+TEST_F(MainFormTest, ImportPatchesTheContentAndShowsTheTextureAgain) {
+    const auto fixture = winfix::DirectCircuit();
+    Open(Write("track.bl4", fixture.file.bytes));
+    Select(Child(0, 2));
+    const auto newPixels = pbdffix::Rgb565Bands(256, 0x1082);
+    Answer(*form->ImpoDialog, Write("new.bmp", DirectImage(newPixels, true)), 2);
+
+    Click(form->ImpoButton);
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(ContentBytes(*form->PodStream, fixture.pixData[0], 131072), newPixels);
+    // Texture 1 and everything else is untouched.
+    EXPECT_EQ(ContentBytes(*form->PodStream, fixture.pixData[1], 131072),
+              std::vector<uint8_t>(fixture.file.content.begin() + fixture.pixData[1],
+                                   fixture.file.content.begin() + fixture.pixData[1] + 131072));
+    // The texture's details and its new pixels, no outline; the rectangle stays selected.
+    EXPECT_EQ(MemoLines().size(), 6);
+    EXPECT_EQ(MemoLines()[1], "  Width  : $00000100");
+    EXPECT_EQ(form->RectImage->Picture(), nullptr);
+    EXPECT_EQ(form->TexsTreeView->Selected(), Child(0, 2));
+    EXPECT_EQ(ShownTexture(256).pixel(10, 10), Rgb565Colour(0xF800 ^ 0x1082));
+    EXPECT_EQ(Enabled(), "11111");
+
+    // Dump writes the content as it now is.
+    Answer(*form->DumpDialog, Path("after.dmp"));
+    Click(form->DumpButton);
+    EXPECT_EQ(Read(Path("after.dmp")), ContentBytes(*form->PodStream, 0, form->PodStream->Size()));
+}
+
+TEST_F(MainFormTest, ExportThenImportLeavesTheContentAsItWas) {
+    for (const char* name : {"track.bl4", "track.bl3"}) {
+        for (int index : {1, 2}) {
+            SCOPED_TRACE(std::string(name) + " entry " + std::to_string(index));
+            const auto fixture = QString(name).endsWith(".bl3") ? winfix::PalettedCircuit()
+                                                                : winfix::DirectCircuit();
+            Open(Write(name, fixture.file.bytes));
+            Select(Node(1));
+            Answer(*form->ExpoDialog, Path("round"), index);
+            Click(form->ExpoButton);
+            const QString written = Path(index == 2 ? "round.bmp" : "round.tga");
+            Answer(*form->ImpoDialog, written, index);
+            Click(form->ImpoButton);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+            EXPECT_EQ(ContentBytes(*form->PodStream, 0, form->PodStream->Size()),
+                      fixture.file.content);
+        }
+    }
+}
+
+TEST_F(MainFormTest, ImportIntoAPalettedTextureRecoloursItsDirectory) {
+    const auto fixture = winfix::PalettedCircuit();
+    Open(Write("track.bl3", fixture.file.bytes));
+    Select(Node(0));
+    const auto palette = pbdffix::Palette(0x3C);
+    Answer(*form->ImpoDialog, Write("new.tga", PalettedImage(pbdffix::Pal8Bands(), palette, false)),
+           1);
+    Click(form->ImpoButton);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+
+    Select(Node(1));
+    EXPECT_EQ(ShownTexture(256).pixel(10, 10), qRgb(palette[3], palette[4], palette[5]));
+}
+
+TEST_F(MainFormTest, ImportRefusesAnImageThatDoesNotFitAndChangesNothing) {
+    const auto direct = winfix::DirectCircuit();
+    const auto paletted = winfix::PalettedCircuit();
+    struct Case {
+        const char* what;
+        const char* file;
+        std::vector<uint8_t> image;
+        int index;
+        QString message;
+    };
+    const Case cases[] = {
+        {"wrong size", "track.bl4", DirectImage(pbdffix::Rgb565Bands(128), false, 128), 1,
+         "Unsupported image size (required: 256x256)"},
+        {"bitmap read as TGA", "track.bl4", DirectImage(pbdffix::Rgb565Bands(256), true), 1,
+         "Unsupported image file (required: Uncompressed RGB888)"},
+        {"24-bit image into a paletted texture", "track.bl3",
+         DirectImage(pbdffix::Rgb565Bands(256), false), 1,
+         "Unsupported image file (required: Uncompressed PAL888)"},
+        {"24-bit bitmap into a paletted texture", "track.bl3",
+         DirectImage(pbdffix::Rgb565Bands(256), true), 2,
+         "Unsupported image file (required: Uncompressed PAL8888)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto& fixture = QString(c.file).endsWith(".bl3") ? paletted : direct;
+        Open(Write(c.file, fixture.file.bytes));
+        Select(Child(0, 0));
+        errors.clear();
+        Answer(*form->ImpoDialog, Write("wrong.img", c.image), c.index);
+        Click(form->ImpoButton);
+        EXPECT_EQ(errors, QStringList({c.message}));
+        EXPECT_EQ(ContentBytes(*form->PodStream, 0, form->PodStream->Size()), fixture.file.content);
+        // The view stays as it was: the rectangle, its outline.
+        EXPECT_EQ(MemoLines()[1].left(9), "  Name  :");
+        EXPECT_NE(form->RectImage->Picture(), nullptr);
+        EXPECT_EQ(Enabled(), "11111");
+    }
+}
+
+TEST_F(MainFormTest, CancellingExportOrImportChangesNothing) {
+    const auto fixture = winfix::DirectCircuit();
+    Open(Write("track.bl4", fixture.file.bytes));
+    Select(Child(0, 1));
+    const QStringList lines = MemoLines();
+    Cancel(*form->ExpoDialog);
+    Cancel(*form->ImpoDialog);
+    Click(form->ExpoButton);
+    Click(form->ImpoButton);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(MemoLines(), lines);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"track.bl4"}));
+    EXPECT_EQ(ContentBytes(*form->PodStream, 0, form->PodStream->Size()), fixture.file.content);
+}
+
+TEST_F(MainFormTest, ExportAndImportWithoutASelectedTextureDoNothing) {
+    Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
+    // No dialog shows: the fixture fails the test if one does.
+    form->ExpoButtonClick();
+    form->ImpoButtonClick();
+    auto* foreign = TTreeView::NewNode("foreign", 7);
+    form->TexsTreeView->addTopLevelItem(foreign);
+    Select(foreign);
+    form->ExpoButtonClick();
+    form->ImpoButtonClick();
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+} // namespace
