@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "imaging/ConverterSupport.h"
 #include "imaging/ImageHeaders.h"
@@ -33,45 +32,30 @@ TPalette ReadPalette(TStream& palette) {
     return entries;
 }
 
-// The texture's indices, width x height bytes, top row first.
-std::vector<uint8_t> ReadIndices(TStream& pixels, const TPixelLayout& layout) {
-    auto indices = NewBuffer(layout.TextureBytes);
-    pixels.ReadBuffer(indices.data(), layout.TextureBytes);
-    return indices;
-}
-
-// Copies the texture rows into fileRows, the last row first, fileStride apart.
-void CopyBottomUp(const std::vector<uint8_t>& indices, uint8_t* fileRows, int32_t fileStride,
+// Reads the texture's index rows, top row first, each straight into its place in fileRows:
+// the texture's last row first, fileStride apart. Padding bytes are left as they are.
+void ReadBottomUp(TStream& pixels, uint8_t* fileRows, int32_t fileStride,
                   const TPixelLayout& layout) {
     for (int32_t y = 0; y < layout.Height; ++y) {
-        std::copy_n(indices.data() + int64_t{y} * layout.TextureRow, layout.Width,
-                    fileRows + int64_t{layout.Height - 1 - y} * fileStride);
+        pixels.ReadBuffer(fileRows + int64_t{layout.Height - 1 - y} * fileStride, layout.Width);
     }
 }
 
-// Copies the file rows (fileStride apart) into texture order; topDown says the file's first
-// row is the texture's top row, otherwise its last.
-std::vector<uint8_t> CollectRows(std::vector<uint8_t> fileRows, int32_t fileStride, bool topDown,
-                                 const TPixelLayout& layout) {
-    if (topDown && fileStride == layout.TextureRow) {
-        return fileRows;
-    }
+// Reads the file's index rows, each followed by padding bytes, straight into texture order;
+// topDown says the file's first row is the texture's top row, otherwise its last.
+std::vector<uint8_t> ReadRows(TStream& image, int32_t padding, bool topDown,
+                              const TPixelLayout& layout) {
     auto indices = NewBuffer(layout.TextureBytes);
+    std::array<uint8_t, 3> skipped;
     for (int32_t y = 0; y < layout.Height; ++y) {
         const int32_t textureY = topDown ? y : layout.Height - 1 - y;
-        std::copy_n(fileRows.data() + int64_t{y} * fileStride, layout.Width,
-                    indices.data() + int64_t{textureY} * layout.TextureRow);
+        image.ReadBuffer(indices.data() + int64_t{textureY} * layout.TextureRow, layout.Width);
+        image.ReadBuffer(skipped.data(), padding);
     }
     return indices;
 }
 
-// Reads the file's pixel rows, byteCount bytes in all, row padding included.
-std::vector<uint8_t> ReadFileRows(TStream& image, int32_t byteCount) {
-    auto rows = NewBuffer(byteCount);
-    image.ReadBuffer(rows.data(), byteCount);
-    return rows;
-}
-
+// The one place an importer writes: after every check has passed and every row is read.
 void WriteImport(TStream& pixels, TStream& palette, const TPalette& entries,
                  const std::vector<uint8_t>& indices, const TPixelLayout& layout) {
     palette.WriteBuffer(entries.data(), PaletteSize);
@@ -105,9 +89,8 @@ void Pal8ToTga(TStream& pixels, TStream& palette, TStream& dest, int32_t width, 
     }
     dest.WriteBuffer(colorMap.data(), TgaColorMapSize);
 
-    const auto indices = ReadIndices(pixels, layout);
     auto file = NewBuffer(layout.FilePixels);
-    CopyBottomUp(indices, file.data(), layout.FileRow, layout);
+    ReadBottomUp(pixels, file.data(), layout.FileRow, layout);
     dest.WriteBuffer(file.data(), layout.FilePixels);
 }
 
@@ -137,9 +120,8 @@ void Pal8ToBmp(TStream& pixels, TStream& palette, TStream& dest, int32_t width, 
     }
     dest.WriteBuffer(block.data(), static_cast<int32_t>(block.size()));
 
-    const auto indices = ReadIndices(pixels, layout);
     auto file = NewBuffer(layout.PaddedPixels); // zero-filled: the row padding
-    CopyBottomUp(indices, file.data(), layout.PaddedRow, layout);
+    ReadBottomUp(pixels, file.data(), layout.PaddedRow, layout);
     dest.WriteBuffer(file.data(), layout.PaddedPixels);
 }
 
@@ -173,9 +155,8 @@ void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
         entry[2] = colorMap[3 * i + 0];
     }
 
-    auto fileRows = ReadFileRows(image, layout->FilePixels);
     const bool topDown = (header.Descriptor & TTgaHeader::TopLeftOrigin) != 0;
-    const auto indices = CollectRows(std::move(fileRows), layout->FileRow, topDown, *layout);
+    const auto indices = ReadRows(image, 0, topDown, *layout);
     WriteImport(pixels, palette, entries, indices, *layout);
 }
 
@@ -221,7 +202,6 @@ void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
     }
 
     // Every row with its padding, the last row's included.
-    auto fileRows = ReadFileRows(image, layout->PaddedPixels);
-    const auto indices = CollectRows(std::move(fileRows), layout->PaddedRow, topDown, *layout);
+    const auto indices = ReadRows(image, layout->PaddedRow - layout->Width, topDown, *layout);
     WriteImport(pixels, palette, entries, indices, *layout);
 }

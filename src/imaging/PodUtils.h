@@ -3,6 +3,11 @@
 // Converters take byte streams, read from each source's current position and write at each
 // destination's current position, never seek, and take width and height last, width first.
 // Importers check everything and read every row before they write a single byte.
+// Refusals raise EStreamError with the program's "Unsupported image file/size" messages; a
+// short source raises EReadError. A width or height that is not positive, or so large that a
+// byte count would not fit the streams' 32-bit sizes, is refused with the size message before
+// anything is written (by an exporter before it reads, by an importer after its format check);
+// the TGA exporters also refuse sizes above 65535 (the header's 16 bits).
 
 #include <cstdint>
 #include <memory>
@@ -46,8 +51,9 @@ struct TDibSection {
 // The owning handle of a preview bitmap; null stands for "no bitmap".
 using HBITMAP = std::unique_ptr<TDibSection>;
 
-// A 24-bit bitmap from width x height RGB565 pixels; null when the pixels run short (no error).
+// A 24-bit bitmap from width x height RGB565 pixels; null when the pixels run short or no
+// bitmap can have the size (no error).
 HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height);
 // An 8-bit bitmap from indices and a 768-byte palette; a short palette raises the read error
-// before any bitmap exists, short pixels give null.
+// before any bitmap exists, short pixels or an impossible size give null.
 HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height);

@@ -1,6 +1,7 @@
 // Direct-colour textures (RGB565) to and from uncompressed 24-bit TGA and BMP files.
-// Exporters write the header, read the whole texture, then write every row at once.
-// Importers check the header, read every row into one buffer, and only then write.
+// Exporters write the header, then read and widen the texture row by row into one buffer
+// holding the file's pixels, and write that at once. Importers check the header, then read
+// and narrow the file row by row into one buffer holding the texture, and only then write.
 
 #include <algorithm>
 #include <array>
@@ -19,31 +20,29 @@ constexpr int32_t TextureBytesPerPixel = 2; // one RGB565 word
 constexpr int32_t FileBytesPerPixel = 3;    // blue, green, red
 constexpr int32_t BmpHeadersSize = TBmpFileHeader::ByteSize + TBmpInfoHeader::ByteSize;
 
-// Reads the whole texture: width x height RGB565 words, top row first.
-std::vector<uint8_t> ReadTexture(TStream& pixels, const TPixelLayout& layout) {
-    auto texture = NewBuffer(layout.TextureBytes);
-    pixels.ReadBuffer(texture.data(), layout.TextureBytes);
-    return texture;
-}
-
-// Widens every texture row into fileRows, the texture's last row first, fileStride apart.
-void ExpandBottomUp(const std::vector<uint8_t>& texture, uint8_t* fileRows, int32_t fileStride,
-                    const TPixelLayout& layout) {
+// Reads the texture row by row, top row first, and widens each row into fileRows, the
+// texture's last row first, fileStride apart. Nothing is written until every row is read.
+void ReadAndExpand(TStream& pixels, uint8_t* fileRows, int32_t fileStride,
+                   const TPixelLayout& layout) {
+    auto row = NewBuffer(layout.TextureRow);
     for (int32_t y = 0; y < layout.Height; ++y) {
-        ExpandRgb565Row(texture.data() + int64_t{y} * layout.TextureRow,
-                        fileRows + int64_t{layout.Height - 1 - y} * fileStride, layout.Width);
+        pixels.ReadBuffer(row.data(), layout.TextureRow);
+        ExpandRgb565Row(row.data(), fileRows + int64_t{layout.Height - 1 - y} * fileStride,
+                        layout.Width);
     }
 }
 
-// Narrows every file row (fileStride apart) into the texture; topDown says the file's first
-// row is the texture's top row, otherwise its last.
-std::vector<uint8_t> ReduceRows(const std::vector<uint8_t>& fileRows, int32_t fileStride,
-                                bool topDown, const TPixelLayout& layout) {
+// Reads the file's rows (fileStride bytes each, padding included) and narrows each into the
+// texture; topDown says the file's first row is the texture's top row, otherwise its last.
+std::vector<uint8_t> ReadAndReduce(TStream& image, int32_t fileStride, bool topDown,
+                                   const TPixelLayout& layout) {
+    auto row = NewBuffer(fileStride);
     auto texture = NewBuffer(layout.TextureBytes);
     for (int32_t y = 0; y < layout.Height; ++y) {
+        image.ReadBuffer(row.data(), fileStride);
         const int32_t textureY = topDown ? y : layout.Height - 1 - y;
-        ReduceBgrRow(fileRows.data() + int64_t{y} * fileStride,
-                     texture.data() + int64_t{textureY} * layout.TextureRow, layout.Width);
+        ReduceBgrRow(row.data(), texture.data() + int64_t{textureY} * layout.TextureRow,
+                     layout.Width);
     }
     return texture;
 }
@@ -64,9 +63,8 @@ void Rgb565ToTga(TStream& pixels, TStream& dest, int32_t width, int32_t height) 
     header.PixelDepth = 24;
     dest.WriteBuffer(header.Pack().data(), TTgaHeader::ByteSize);
 
-    const auto texture = ReadTexture(pixels, layout);
     auto file = NewBuffer(layout.FilePixels);
-    ExpandBottomUp(texture, file.data(), layout.FileRow, layout);
+    ReadAndExpand(pixels, file.data(), layout.FileRow, layout);
     dest.WriteBuffer(file.data(), layout.FilePixels);
 }
 
@@ -87,9 +85,8 @@ void Rgb565ToBmp(TStream& pixels, TStream& dest, int32_t width, int32_t height) 
     info.PackInto(headers.data() + TBmpFileHeader::ByteSize);
     dest.WriteBuffer(headers.data(), BmpHeadersSize);
 
-    const auto texture = ReadTexture(pixels, layout);
     auto file = NewBuffer(layout.PaddedPixels); // zero-filled: the row padding
-    ExpandBottomUp(texture, file.data(), layout.PaddedRow, layout);
+    ReadAndExpand(pixels, file.data(), layout.PaddedRow, layout);
     dest.WriteBuffer(file.data(), layout.PaddedPixels);
 }
 
@@ -111,10 +108,8 @@ void TgaToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height)
     }
     SkipBytes(image, header.IdLength);
 
-    auto file = NewBuffer(layout->FilePixels);
-    image.ReadBuffer(file.data(), layout->FilePixels);
     const bool topDown = (header.Descriptor & TTgaHeader::TopLeftOrigin) != 0;
-    const auto texture = ReduceRows(file, layout->FileRow, topDown, *layout);
+    const auto texture = ReadAndReduce(image, layout->FileRow, topDown, *layout);
     pixels.WriteBuffer(texture.data(), layout->TextureBytes);
 }
 
@@ -144,8 +139,6 @@ void BmpToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height)
     }
 
     // Every row with its padding, the last row's included.
-    auto file = NewBuffer(layout->PaddedPixels);
-    image.ReadBuffer(file.data(), layout->PaddedPixels);
-    const auto texture = ReduceRows(file, layout->PaddedRow, topDown, *layout);
+    const auto texture = ReadAndReduce(image, layout->PaddedRow, topDown, *layout);
     pixels.WriteBuffer(texture.data(), layout->TextureBytes);
 }
