@@ -13,8 +13,11 @@
 #include "platform/StreamErrors.h"
 
 TSafeFileWriter::TTempFile TSafeFileWriter::CreateTemp(const std::string& targetName) {
+    // A folder, or a file nobody may write (its owner's write bit clear), is not replaced:
+    // writing through a temporary file and a rename would otherwise bypass the protection.
     struct stat st {};
-    if (::stat(targetName.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::stat(targetName.c_str(), &st) == 0 &&
+        (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
         throw EFCreateError(targetName);
     }
     std::string pattern =

@@ -4,7 +4,8 @@
 // replaced file's permission bits. Without Commit() (an error passed) the temporary file is
 // removed and an existing target stays exactly as it was.
 //
-//   TSafeFileWriter out(name);   // raises EFCreateError(name) when the folder is not writable
+//   TSafeFileWriter out(name);   // raises EFCreateError(name) when the folder is not writable,
+//                                // name is a folder, or name is a read-only file
 //   out.WriteBuffer(...);        // raises EWriteError on a full disk
 //   out.Commit();                // raises EFCreateError(name) when the rename fails
 
