@@ -64,6 +64,16 @@ QPushButton* NewButton(const QString& caption, const QString& hint) {
     return button;
 }
 
+// A button's design bounds, widened to the left where its caption needs more room in the
+// system's font than the design gives it; the right edge, to which it is anchored, stays.
+QRect Fitted(QPushButton* button, QRect design) {
+    const int needed = button->sizeHint().width();
+    if (needed > design.width()) {
+        design.setLeft(design.right() + 1 - needed);
+    }
+    return design;
+}
+
 // A field drawn in the colour of its surroundings: the window's, or the button faces'.
 void Blend(QWidget* widget, QPalette::ColorRole surroundings) {
     QPalette colours = widget->palette();
@@ -127,9 +137,9 @@ void TMainForm::CreateControls() {
     RectImage->SetTransparent(true);
     ViewPanel->Place(RectImage, QRect(9, 37, 271, 271), akAll);
     ImpoButton = NewButton(QStringLiteral("&Import"), QStringLiteral("Import image from file"));
-    ViewPanel->Place(ImpoButton, QRect(115, 8, 80, 25), akTopRight);
+    ViewPanel->Place(ImpoButton, Fitted(ImpoButton, QRect(115, 8, 80, 25)), akTopRight);
     ExpoButton = NewButton(QStringLiteral("&Export"), QStringLiteral("Export image to file"));
-    ViewPanel->Place(ExpoButton, QRect(200, 8, 80, 25), akTopRight);
+    ViewPanel->Place(ExpoButton, Fitted(ExpoButton, QRect(200, 8, 80, 25)), akTopRight);
 
     FilePanel = new TPanel(QSize(341, 317));
     TexsLabel = new QLabel(QStringLiteral("&Textures"));
@@ -155,12 +165,12 @@ void TMainForm::CreateControls() {
     OpenButton =
         NewButton(QStringLiteral("&Open PBDF"), QStringLiteral("Open POD Binary Data File"));
     OpenButton->setDefault(true);
-    FilePanel->Place(OpenButton, QRect(253, 8, 80, 25), akTopRight);
+    FilePanel->Place(OpenButton, Fitted(OpenButton, QRect(253, 8, 80, 25)), akTopRight);
     DumpButton = NewButton(QStringLiteral("&Dump Stream"),
                            QStringLiteral("Dump (decrypted) content to file"));
-    FilePanel->Place(DumpButton, QRect(167, 37, 80, 25), akTopRight);
+    FilePanel->Place(DumpButton, Fitted(DumpButton, QRect(167, 37, 80, 25)), akTopRight);
     SaveButton = NewButton(QStringLiteral("&Save PBDF"), QString());
-    FilePanel->Place(SaveButton, QRect(253, 37, 80, 25), akTopRight);
+    FilePanel->Place(SaveButton, Fitted(SaveButton, QRect(253, 37, 80, 25)), akTopRight);
 
     FileSplitter->addWidget(FilePanel);
     FileSplitter->addWidget(ViewPanel);

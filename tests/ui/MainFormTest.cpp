@@ -214,8 +214,13 @@ TEST_F(MainFormTest, GrowingMovesButtonsWithTheRightEdgeAndGrowsTheRest) {
     const std::vector<QWidget*> buttons = {form->OpenButton, form->DumpButton, form->SaveButton,
                                            form->ImpoButton, form->ExpoButton};
     std::vector<int> gaps;
+    std::vector<QSize> sizes;
     for (QWidget* button : buttons) {
         gaps.push_back(gapRight(button));
+        sizes.push_back(button->size());
+        // Each caption fits its button in the system's font.
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_EQ(button->height(), 25);
     }
     const QSize tree = form->TexsTreeView->size();
     const QSize image = form->ViewImage->size();
@@ -228,7 +233,7 @@ TEST_F(MainFormTest, GrowingMovesButtonsWithTheRightEdgeAndGrowsTheRest) {
     QApplication::processEvents();
     for (size_t i = 0; i < buttons.size(); ++i) {
         EXPECT_EQ(gapRight(buttons[i]), gaps[i]);
-        EXPECT_EQ(buttons[i]->size(), QSize(80, 25));
+        EXPECT_EQ(buttons[i]->size(), sizes[i]);
     }
     EXPECT_EQ(form->TexsTreeView->size(), tree + QSize(260, 220));
     EXPECT_EQ(form->OpenEdit->width(), edit + 260);
@@ -244,7 +249,8 @@ TEST_F(MainFormTest, StartsWithTheDesignedPaneSizes) {
     EXPECT_EQ(form->InfoMemo->height(), 126);
     EXPECT_EQ(form->ViewPanel->width(), 288);
     EXPECT_EQ(form->ViewImage->geometry(), QRect(9, 37, 271, 271 + 34));
-    EXPECT_EQ(form->OpenButton->geometry(), QRect(253 + 8, 8, 80, 25));
+    // Open keeps its distance of 8 pixels to the right edge of the file panel.
+    EXPECT_EQ(form->OpenButton->geometry().right() + 1, form->FilePanel->width() - 8);
 }
 
 // Drags the splitter's handle by distance pixels along its axis, as a mouse would.
