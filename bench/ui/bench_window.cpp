@@ -1,0 +1,197 @@
+// The window's Open command on a 16 MiB file of 300 textures (load, report, scan, a tree of
+// 300 nodes with their rectangles) against the loader alone on the same file, and the
+// selection of a texture or rectangle node (details, preview, outline, repaint), in one run on
+// the offscreen platform.
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTreeWidgetItem>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchRatios.h"
+#include "pbdf/PodFiles.h"
+#include "textures/PodTextures.h"
+#include "ui/TreeView.h"
+#include "ui/VelvaneMain.h"
+
+namespace {
+
+constexpr int32_t kFileBytes = 16 * 1024 * 1024;
+constexpr int32_t kBlockLength = 0x1000;
+constexpr int kLargeTextures = 69;  // 256 x 256, the file's first directory
+constexpr int kSmallTextures = 231; // 128 x 128, a later directory
+constexpr int kRectsPerTexture = 4;
+
+std::string BenchFile() {
+    return (std::filesystem::temp_directory_path() / "velvane-bench-window.bl4").string();
+}
+
+void Word(std::vector<uint8_t>& bytes, uint32_t word) {
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    }
+}
+
+void Directory(std::vector<uint8_t>& bytes, int textures, int side, std::mt19937& random) {
+    Word(bytes, static_cast<uint32_t>(textures));
+    Word(bytes, 0);
+    for (int t = 0; t < textures; ++t) {
+        Word(bytes, kRectsPerTexture);
+        for (int r = 0; r < kRectsPerTexture; ++r) {
+            char name[32] = {};
+            std::snprintf(name, sizeof name, "tex%d_%d.tga", t, r);
+            bytes.insert(bytes.end(), name, name + sizeof name);
+            const uint32_t edge = static_cast<uint32_t>(r) * 64;
+            for (uint32_t value : {edge, edge, edge + 63, edge + 63, 0u}) {
+                Word(bytes, value);
+            }
+        }
+    }
+    // Pixels of random bytes, like real pictures, scanned byte by byte.
+    const size_t pixelBytes = static_cast<size_t>(textures) * side * side * 2;
+    for (size_t i = 0; i < pixelBytes; i += 4) {
+        Word(bytes, static_cast<uint32_t>(random()));
+    }
+}
+
+// Writes the file once per run and checks that the scan finds exactly its 300 textures.
+void MakeFile() {
+    std::mt19937 random(2024);
+    std::vector<uint8_t> content;
+    Word(content, 0);
+    Word(content, 0x01020304);
+    Directory(content, kLargeTextures, 256, random);
+    Directory(content, kSmallTextures, 128, random);
+    const int32_t dataBytes = kFileBytes / 4 / kBlockLength * (kBlockLength - 1) * 4;
+    if (content.size() > static_cast<size_t>(dataBytes)) {
+        std::fprintf(stderr, "bench_window: content too large\n");
+        std::exit(1);
+    }
+    content.resize(static_cast<size_t>(dataBytes), 0x5A);
+    const uint32_t fileSize = kFileBytes;
+    std::memcpy(content.data(), &fileSize, 4);
+
+    TPodBdfStream stream;
+    stream.WriteBuffer(content.data(), static_cast<int32_t>(content.size()));
+    stream.XorKey = 0x4B21;
+    stream.BlockLength = kBlockLength;
+    stream.SaveToFile(BenchFile());
+
+    TPodTextures textures;
+    ScanTextures(content.data(), static_cast<int32_t>(content.size()), 1, 4, textures);
+    if (textures.size() != kLargeTextures + kSmallTextures) {
+        std::fprintf(stderr, "bench_window: the scan found %zu textures\n", textures.size());
+        std::exit(1);
+    }
+}
+
+void BM_LoadFromFile(benchmark::State& state) {
+    TPodBdfStream stream;
+    for (auto _ : state) {
+        stream.Reset();
+        stream.LoadFromFile(BenchFile());
+        benchmark::DoNotOptimize(stream.Memory());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
+// A shown window with the bench file open; dialog and error boxes answered without windows.
+struct TOpenWindow {
+    TOpenWindow() {
+        form.OnErrorBox = [](const QString& text) {
+            std::fprintf(stderr, "error box: %s\n", text.toLocal8Bit().constData());
+        };
+        form.OpenDialog->Executor = [](TFileDialog& dialog) {
+            dialog.FileName = QString::fromStdString(BenchFile());
+            return true;
+        };
+        form.show();
+        form.OpenButtonClick();
+        QApplication::processEvents();
+    }
+    TMainForm form;
+};
+
+void BM_OpenCommand(benchmark::State& state) {
+    TOpenWindow window;
+    for (auto _ : state) {
+        window.form.OpenButtonClick();
+        // The repaint of tree and memo follows in the event loop, outside the command.
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (window.form.TexsTreeView->topLevelItemCount() != kLargeTextures + kSmallTextures) {
+        state.SkipWithError("the tree does not hold 300 nodes");
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
+// The repaint after an Open: the tree of 300 nodes, the memo.
+void BM_RepaintAfterOpen(benchmark::State& state) {
+    TOpenWindow window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.form.OpenButtonClick();
+        state.ResumeTiming();
+        QApplication::processEvents();
+    }
+}
+
+// Selects, in turn, two nodes of textures of the given side, and repaints.
+void Select(benchmark::State& state, bool rectangle) {
+    TOpenWindow window;
+    TTreeView& tree = *window.form.TexsTreeView;
+    QTreeWidgetItem* nodes[2] = {tree.topLevelItem(0), tree.topLevelItem(1)};
+    if (state.range(0) == 128) {
+        nodes[0] = tree.topLevelItem(kLargeTextures);
+        nodes[1] = tree.topLevelItem(kLargeTextures + 1);
+    }
+    if (rectangle) {
+        nodes[0] = nodes[0]->child(1);
+        nodes[1] = nodes[1]->child(2);
+    }
+    int turn = 0;
+    for (auto _ : state) {
+        tree.setCurrentItem(nodes[turn]);
+        turn ^= 1;
+        QApplication::processEvents();
+    }
+    if (!window.form.ImpoButton->isEnabled()) {
+        state.SkipWithError("the selection did not show the texture");
+    }
+}
+
+void BM_SelectTextureNode(benchmark::State& state) {
+    Select(state, false);
+}
+void BM_SelectRectangleNode(benchmark::State& state) {
+    Select(state, true);
+}
+
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAfterOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectTextureNode)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectRectangleNode)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    MakeFile();
+    const int result = RunWithRatios(argc, argv, [](TRatioReporter& reporter) {
+        reporter.AddRatio("BM_OpenCommand", "BM_LoadFromFile");
+    });
+    std::filesystem::remove(BenchFile());
+    return result;
+}
