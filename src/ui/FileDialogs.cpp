@@ -192,8 +192,8 @@ QString TFileDialog::RefusalOf(const QString& path) const {
         return QStringLiteral("The folder %1 does not exist.").arg(info.absolutePath());
     }
     if ((Options & ofNoReadOnlyReturn) != 0) {
-        constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-        if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite))) {
+        // Read-only: not writable by this user, or its owner's write permission is off.
+        if (info.exists() && (!info.isWritable() || !(info.permissions() & QFile::WriteOwner))) {
             return QStringLiteral("%1 is read-only.\nChoose another file name.")
                 .arg(info.fileName());
         }

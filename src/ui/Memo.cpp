@@ -2,7 +2,14 @@
 
 #include <QKeyEvent>
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    // Keep the selection visible without focus: the inactive highlight is the active one.
+    QPalette colours = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    }
+    setPalette(colours);
+}
 
 QStringList TMemo::Lines() const {
     if (staging_) {

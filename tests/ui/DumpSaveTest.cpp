@@ -103,13 +103,24 @@ TEST_F(MainFormTest, CancellingDumpOrSaveWritesNothing) {
 
 TEST_F(MainFormTest, AWriteThatFailsShowsTheErrorAndKeepsTheWindowUsable) {
     Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
+    Select(Node(0));
     Answer(*form->DumpDialog, Path("missing/track.dmp"));
     Click(form->DumpButton);
     EXPECT_EQ(errors, QStringList({"Cannot create file " + Path("missing/track.dmp")}));
-    EXPECT_EQ(Enabled(), "11100");
+    EXPECT_EQ(Enabled(), "11111");
     Answer(*form->DumpDialog, Path("track.dmp"));
     Click(form->DumpButton);
     EXPECT_TRUE(Exists(Path("track.dmp")));
+
+    // The export dialog lets a read-only file through; the write refuses to replace it.
+    const std::vector<uint8_t> kept = {'k', 'e', 'p', 't'};
+    const QString locked = Write("locked.tga", kept);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner));
+    errors.clear();
+    Answer(*form->ExpoDialog, locked);
+    Click(form->ExpoButton);
+    EXPECT_EQ(errors, QStringList({"Cannot create file " + locked}));
+    EXPECT_EQ(Read(locked), kept);
 }
 
 TEST_F(MainFormTest, ADialogWhoseFolderWasRemovedOpensOnTheDefaultFolder) {
