@@ -20,6 +20,11 @@ TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemSelectionChanged, this, &TTreeView::SelectionChanged);
 }
 
+TTreeView::~TTreeView() {
+    // The tree widget's own destruction may still change the selection; report nothing then.
+    disconnect(this, &QTreeWidget::itemSelectionChanged, this, &TTreeView::SelectionChanged);
+}
+
 QTreeWidgetItem* TTreeView::NewNode(const QString& text, int data, QTreeWidgetItem* parent) {
     auto* node = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem();
     node->setText(0, text);

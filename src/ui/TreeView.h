@@ -13,6 +13,7 @@ class TTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TTreeView(QWidget* parent = nullptr);
+    ~TTreeView() override;
 
     std::function<void(QTreeWidgetItem* node)> OnChange;
 

@@ -108,6 +108,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
+    // The controls outlive this body; no selection change may reach the handlers from here on.
+    TexsTreeView->OnChange = nullptr;
     FormDestroy();
 }
 
