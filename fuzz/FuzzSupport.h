@@ -1,0 +1,74 @@
+#pragma once
+// What the fuzz targets share: a check that stops the run on a broken invariant (the fuzzer
+// then keeps the input as a crash), a private temporary folder for the targets that go through
+// files, and small file helpers. Targets catch EStreamError, the errors a user's file may
+// cause; anything else that escapes is a fault and ends the run.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (false)
+
+namespace fuzz {
+
+// A folder of this process's own, on the memory file system when there is one (a target writes
+// and reads files on every run), removed when the process ends normally.
+inline const std::filesystem::path& TempFolder() {
+    struct Folder {
+        std::filesystem::path path;
+        Folder() {
+            std::error_code ec;
+            std::filesystem::path base = "/dev/shm";
+            if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0) {
+                base = std::filesystem::temp_directory_path();
+            }
+            path = base / ("velvane-fuzz-" + std::to_string(::getpid()));
+            std::filesystem::remove_all(path, ec);
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
+inline std::string TempFile(const std::string& name) {
+    return (TempFolder() / name).string();
+}
+
+inline void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    FUZZ_CHECK(out.good());
+}
+
+inline std::vector<uint8_t> ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    FUZZ_CHECK(in.good());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline uint32_t GetLE32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+} // namespace fuzz
