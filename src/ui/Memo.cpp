@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    // Tab moves on to the next control instead of typing a tab.
+    setTabChangesFocus(true);
     // Keep the selection visible without focus: the inactive highlight is the active one.
     QPalette colours = palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {

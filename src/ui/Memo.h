@@ -3,7 +3,7 @@
 // groups changes in batches (BeginUpdate/EndUpdate) so the display is updated once, at the
 // end; the user may edit the text, which nothing reads back. With WantReturns off, Enter adds
 // no line and goes on to the window, where it reaches the default button (Ctrl+Enter still
-// breaks the line).
+// breaks the line). Tab moves the focus on, as in the window's other controls.
 
 #include <QPlainTextEdit>
 #include <QStringList>

@@ -192,9 +192,10 @@ TEST_F(MainFormTest, TabVisitsTheControlsInDesignOrder) {
                                             form->ImpoButton,   form->ExpoButton, form->InfoMemo,
                                             form->OpenButton};
     for (QWidget* next : expected) {
-        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab, Qt::NoModifier, "\t");
         EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
     }
+    EXPECT_TRUE(form->InfoMemo->toPlainText().isEmpty());
 }
 
 TEST_F(MainFormTest, IsCentredAndNeverSmallerThan640By480) {
