@@ -152,8 +152,8 @@ double Distance(double x, double y, double cx, double cy) {
 const TColour White{1, 1, 1}, Black{0, 0, 0}, Yellow{1, 0.85, 0.1}, Red{0.85, 0.1, 0.1};
 
 TPage Asphalt(int side) {
-    return {{{"road_left.tga", 0, 0, 127, 255},
-             {"road_right.tga", 128, 0, 255, 255},
+    return {{{"lane_a.tga", 0, 0, 127, 255},
+             {"lane_b.tga", 128, 0, 255, 255},
              {"centre.tga", 120, 0, 135, 255}},
             DrawRgb565(side, [](double u, double v, int x, int y) {
                 TColour c = Mix({0.22, 0.22, 0.24}, {0.38, 0.38, 0.40}, Grain(x, y, 1));
@@ -235,7 +235,7 @@ TPage Grass(int side) {
 // A page whose one rectangle spans 63 x 1023: the scanner shows it 256 x 256 in any file.
 TPage Sky() {
     return {
-        {{"sky_clouds.tga", 0, 0, 63, 1023}}, DrawRgb565(256, [](double u, double v, int, int) {
+        {{"sky_cloud.tga", 0, 0, 63, 1023}}, DrawRgb565(256, [](double u, double v, int, int) {
             TColour c = Mix({0.25, 0.45, 0.85}, {0.70, 0.85, 1.0}, v / 255);
             for (const auto& [cx, cy, rx, ry] :
                  {std::array<double, 4>{60, 60, 40, 14}, {170, 110, 55, 18}, {90, 180, 35, 12}}) {
@@ -292,7 +292,19 @@ struct TSample {
     std::vector<int32_t> ExpectedSides; // of the textures the scanner should find, in order
 };
 
+// The window shows at most 13 characters of a rectangle's name.
+constexpr size_t ShownNameLength = 13;
+
 void WriteSample(const std::filesystem::path& folder, const TSample& sample) {
+    for (const TDirectory& directory : sample.Directories) {
+        for (const TPage& page : directory.Pages) {
+            for (const TRect& rect : page.Rects) {
+                if (rect.Name.size() > ShownNameLength) {
+                    throw std::runtime_error("rectangle name too long: " + rect.Name);
+                }
+            }
+        }
+    }
     TContent content;
     content.Filler(24);
     for (const TDirectory& directory : sample.Directories) {
