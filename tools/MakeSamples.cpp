@@ -273,7 +273,7 @@ TPage PalettedRings() {
     return {{{"rings.bmp", 0, 0, 255, 255}, {"core.bmp", 112, 112, 143, 143}},
             DrawPal8([](int x, int y) {
                 const double d = Distance(x, y, 128, 128);
-                return 64 + static_cast<int>(std::fmod(d, 32) * 2);
+                return 192 + static_cast<int>(std::fmod(d, 32) * 2);
             })};
 }
 
