@@ -2,6 +2,7 @@
 // the window closes.
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+    // A write past a file-size limit then fails with an error the window shows, and the
+    // temporary file is removed, instead of the process being killed mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(TMainForm::ApplicationTitle));
     TMainForm form;

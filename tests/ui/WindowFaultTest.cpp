@@ -1,0 +1,163 @@
+// Faults of the disk and the file system while the window writes or reads: every command
+// shows a clear error, leaves the user's files byte for byte as they were, leaves no temporary
+// file, and the window stays usable.
+
+#include <QDir>
+#include <QPushButton>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "MainFormFixture.h"
+#include "WindowFiles.h"
+
+namespace {
+
+// While alive, no file this process writes may grow past limit bytes: writes fail part-way as
+// on a full disk (SIGXFSZ ignored, as the program's entry does).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// Sets or clears the immutable flag, which stops even root from creating files in a folder.
+bool SetImmutable(const QString& folder, bool on) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return ok;
+}
+
+std::map<QString, QByteArray> Snapshot(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(folder + "/" + name);
+        file.open(QIODevice::ReadOnly);
+        files[name] = file.readAll();
+    }
+    return files;
+}
+
+TEST_F(MainFormTest, WritesFailingPartWayLeaveEveryTargetAsItWas) {
+    const auto fixture = winfix::DirectCircuit();
+    const QString track = Write("track.bl4", fixture.file.bytes);
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    const QString dump = Write("old.dmp", old);
+    const QString image = Write("old.tga", old);
+    Open(track);
+    Select(Node(0));
+    ASSERT_EQ(Enabled(), "11111");
+    const auto before = Snapshot(dir.path());
+    struct Case {
+        const char* what;
+        TFileDialog* dialog;
+        QAbstractButton* button;
+        QString target;
+    };
+    const Case cases[] = {
+        {"dump", form->DumpDialog.get(), form->DumpButton, dump},
+        {"export", form->ExpoDialog.get(), form->ExpoButton, image},
+        {"save over the opened file", form->SaveDialog.get(), form->SaveButton, track},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        Answer(*c.dialog, c.target);
+        {
+            FileSizeLimit limit(64 * 1024);
+            Click(c.button);
+        }
+        EXPECT_EQ(errors, QStringList({"Stream write error"}));
+        EXPECT_EQ(Snapshot(dir.path()), before); // no .bak, no temporary file
+        EXPECT_EQ(Enabled(), "11111");
+    }
+    // Without the limit the same save goes through, with its backup.
+    errors.clear();
+    Answer(*form->SaveDialog, track);
+    Click(form->SaveButton);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(Read(track + ".bak"), fixture.file.bytes);
+}
+
+TEST_F(MainFormTest, AFileThatVanishedBeforeOpenIsReportedAndNothingElseChanges) {
+    const auto fixture = winfix::DirectCircuit();
+    Open(Write("good.bl4", fixture.file.bytes));
+    const QString gone = Write("gone.bl4", fixture.file.bytes);
+    ASSERT_TRUE(QFile::remove(gone));
+    Open(gone);
+    EXPECT_EQ(errors, QStringList({"Cannot open file " + gone}));
+    EXPECT_EQ(Enabled(), "10000");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"good.bl4"}));
+}
+
+TEST_F(MainFormTest, SaveIntoAReadOnlyFolderKeepsTheFileAndMakesNoBackup) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
+    const auto fixture = winfix::DirectCircuit();
+    const QString track = Write("ro/track.bl4", fixture.file.bytes);
+    Open(track);
+    const QString folder = Path("ro");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    if (::geteuid() == 0 && !SetImmutable(folder, true)) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "cannot make a read-only folder here";
+    }
+    Answer(*form->SaveDialog, track);
+    Click(form->SaveButton);
+    if (::geteuid() == 0) {
+        SetImmutable(folder, false);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(errors, QStringList({"Cannot create file " + track}));
+    EXPECT_EQ(Read(track), fixture.file.bytes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"track.bl4"}));
+}
+
+TEST_F(MainFormTest, SaveWhenTheBackupNameIsTakenGoesOnAndKeepsWhatIsThere) {
+    const auto fixture = winfix::DirectCircuit();
+    const QString track = Write("track.bl4", fixture.file.bytes);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("track.bl4.bak"));
+    const std::vector<uint8_t> oldest = {'o', 'l', 'd'};
+    const QString other = Write("other.bl4", {1, 2});
+    const QString otherBackup = Write("other.bl4.bak", oldest);
+    QFile::setPermissions(otherBackup, QFile::ReadOwner);
+    Open(track);
+    for (const QString& target : {track, other}) {
+        Answer(*form->SaveDialog, target);
+        Click(form->SaveButton);
+        EXPECT_EQ(Read(target), fixture.file.bytes);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_TRUE(QFileInfo(track + ".bak").isDir());
+    EXPECT_EQ(Read(otherBackup), oldest);
+}
+
+} // namespace
