@@ -5,7 +5,8 @@
 // image part (the rest). Options bits 0-4 pick the file kind row (so the extension and the scan's
 // Typ and Ver), bits 5-6 the image format: 0 and 3 TGA, 1 BMP, 2 PNG (CRCs made right).
 //
-// Checks: every export of a texture that lies inside the content imports back without changing
+// Checks: the preview of every texture that lies inside the content is a bitmap of its size;
+// every export of a texture that lies inside the content imports back without changing
 // a byte; an import changes no byte outside the texture's pixels and palette (none at all when
 // it is refused); the saved file loads back, with the key and block length it was saved with,
 // to the very content that was saved.
@@ -18,6 +19,7 @@
 #include "FuzzSupport.h"
 #include "PngChecksums.h"
 #include "cli/PngImages.h"
+#include "imaging/PodUtils.h"
 #include "imaging/TextureImages.h"
 #include "pbdf/PodBdfStream.h"
 #include "pbdf/PodFileInfo.h"
@@ -42,6 +44,24 @@ bool LiesInside(const TPodBdfStream& content, int64_t offset, int64_t count) {
 bool TextureInside(const TPodBdfStream& content, const TPodTexture& texture) {
     return LiesInside(content, texture.PixData, texture.PixelBytes()) &&
            (!texture.IsPaletted() || LiesInside(content, texture.PalData, 768));
+}
+
+// The window's preview of the texture, from its bytes as the window reads them.
+void CheckPreview(TPodBdfStream& content, const TPodTexture& texture) {
+    TMemoryStream pixels;
+    TMemoryStream palette;
+    try {
+        ReadTextureBytes(content, texture, pixels, palette);
+    } catch (const EStreamError&) {
+        FUZZ_CHECK(!TextureInside(content, texture));
+        return;
+    }
+    const HBITMAP bitmap = texture.IsPaletted()
+                               ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
+                               : Rgb565ToDib(pixels, texture.Width, texture.Height);
+    FUZZ_CHECK(bitmap != nullptr && bitmap->biWidth == texture.Width);
+    FUZZ_CHECK(bitmap->Bits.size() ==
+               static_cast<size_t>(bitmap->Stride()) * static_cast<size_t>(texture.Height));
 }
 
 // Exports the texture in the format, then imports that file: the content must not change.
@@ -179,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     for (const TPodTexture* texture : {&textures.front(), &textures.back()}) {
+        CheckPreview(content, *texture);
         for (const TFormat each : {TFormat::Tga, TFormat::Bmp, TFormat::Png}) {
             CheckExportImport(content, *texture, each);
         }

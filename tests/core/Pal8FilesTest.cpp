@@ -10,38 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/ImageTestBytes.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-TMemoryStream StreamOf(const Bytes& bytes) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream.SetPosition(0);
-    return stream;
-}
-
-Bytes BytesOf(const TMemoryStream& stream) {
-    return Bytes(stream.Memory(), stream.Memory() + stream.Size());
-}
-
-void Put16(Bytes& b, size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(Bytes& b, size_t at, uint32_t v) {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
-}
-
-uint32_t Get32(const Bytes& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
+using namespace imagebytes;
 
 // A texture palette (red, green, blue) whose entries all differ in every channel order.
 Bytes TexturePalette() {

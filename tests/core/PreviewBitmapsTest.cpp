@@ -7,29 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ImageTestBytes.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-TMemoryStream StreamOf(const Bytes& bytes) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream.SetPosition(0);
-    return stream;
-}
-
-Bytes Words(std::initializer_list<uint16_t> words) {
-    Bytes b;
-    for (uint16_t w : words) {
-        b.push_back(static_cast<uint8_t>(w));
-        b.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return b;
-}
+using namespace imagebytes;
 
 // A palette whose entry i is (i, 255 - i, i / 2) as red, green, blue.
 Bytes RampPalette() {

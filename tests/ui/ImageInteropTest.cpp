@@ -15,28 +15,18 @@
 #include <functional>
 #include <vector>
 
+#include "core/ImageTestBytes.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace imagebytes;
 
 struct Size {
     int32_t width, height;
 };
 const Size Sizes[] = {{5, 3}, {1, 4}, {3, 1}, {7, 2}};
-
-TMemoryStream StreamOf(const Bytes& bytes) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream.SetPosition(0);
-    return stream;
-}
-
-Bytes BytesOf(const TMemoryStream& stream) {
-    return Bytes(stream.Memory(), stream.Memory() + stream.Size());
-}
 
 // Qt's TGA reader takes only files that end in the 26-byte TGA 2.0 footer, which our files
 // (plain TGA, nothing after the pixels) do not carry. An empty footer (no extension or
