@@ -119,6 +119,44 @@ TEST_F(MainFormTest, AFileThatVanishedBeforeOpenIsReportedAndNothingElseChanges)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"good.bl4"}));
 }
 
+TEST_F(MainFormTest, AFileTruncatedWhileOpenIsSavedWholeFromTheLoadedContent) {
+    const auto fixture = winfix::DirectCircuit();
+    const QString track = Write("track.bl4", fixture.file.bytes);
+    Open(track);
+    ASSERT_TRUE(errors.isEmpty());
+    const auto half = fixture.file.bytes.size() / 2;
+    ASSERT_TRUE(QFile::resize(track, static_cast<qint64>(half)));
+    const std::vector<uint8_t> truncated(fixture.file.bytes.begin(),
+                                         fixture.file.bytes.begin() + static_cast<long>(half));
+    // The content was read whole at Open: Save over the cut file restores it, and the backup
+    // keeps what was on disk.
+    Answer(*form->SaveDialog, track);
+    Click(form->SaveButton);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(Read(track), fixture.file.bytes);
+    EXPECT_EQ(Read(track + ".bak"), truncated);
+}
+
+TEST_F(MainFormTest, WritesIntoAFolderRemovedAfterTheDialogAreReported) {
+    const auto fixture = winfix::DirectCircuit();
+    Open(Write("track.bl4", fixture.file.bytes));
+    Select(Node(0));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
+    const QString folder = Path("gone");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    const auto before = Snapshot(dir.path());
+    const QString image = folder + "/tex.tga";
+    Answer(*form->ExpoDialog, image);
+    Click(form->ExpoButton);
+    const QString dump = folder + "/x.dmp";
+    Answer(*form->DumpDialog, dump);
+    Click(form->DumpButton);
+    EXPECT_EQ(errors, QStringList({"Cannot create file " + image, "Cannot create file " + dump}));
+    EXPECT_EQ(Snapshot(dir.path()), before);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(Enabled(), "11111");
+}
+
 TEST_F(MainFormTest, SaveIntoAReadOnlyFolderKeepsTheFileAndMakesNoBackup) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
     const auto fixture = winfix::DirectCircuit();
