@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/ImageTestBytes.h"
 #include "core/PbdfTestFiles.h"
 #include "core/TextureFixtures.h"
 #include "imaging/PodUtils.h"
@@ -26,45 +27,23 @@ using testfiles::TempDir;
 
 namespace {
 
-using TBytes = std::vector<uint8_t>;
-
-void Put16(TBytes& b, size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(TBytes& b, size_t at, uint32_t v) {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
-}
+using TBytes = imagebytes::Bytes;
 
 // An 18-byte TGA header: type 2 (24-bit) or type 1 (8-bit with a 256-entry 24-bit map).
 TBytes TgaHeader(bool paletted, uint16_t width, uint16_t height) {
-    TBytes b(18, 0);
-    b[1] = paletted ? 1 : 0;
-    b[2] = paletted ? 1 : 2;
-    if (paletted) {
-        Put16(b, 5, 256);
-        b[7] = 24;
-    }
-    Put16(b, 12, width);
-    Put16(b, 14, height);
-    b[16] = paletted ? 8 : 24;
-    return b;
+    const auto mapped = static_cast<uint8_t>(paletted ? 1 : 0);
+    return imagebytes::TgaHeader({0, mapped, static_cast<uint8_t>(paletted ? 1 : 2), 0,
+                                  static_cast<uint16_t>(paletted ? 256 : 0),
+                                  static_cast<uint8_t>(paletted ? 24 : 0), width, height,
+                                  static_cast<uint8_t>(paletted ? 8 : 24), 0});
 }
 
 // The 54 bytes of BMP file and information headers, 24-bit or 8-bit with 256 colours.
 TBytes BmpHeaders(bool paletted, int32_t width, int32_t height, uint32_t offBits) {
-    TBytes b(54, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    Put32(b, 10, offBits);
-    Put32(b, 14, 40);
-    Put32(b, 18, static_cast<uint32_t>(width));
-    Put32(b, 22, static_cast<uint32_t>(height));
-    Put16(b, 26, 1);
-    Put16(b, 28, paletted ? 8 : 24);
-    Put32(b, 46, paletted ? 256 : 0);
+    TBytes b =
+        imagebytes::BmpHeaders({"BM", 40, width, height, static_cast<uint16_t>(paletted ? 8 : 24),
+                                0, paletted ? 256u : 0u});
+    imagebytes::Put32(b, 10, offBits);
     return b;
 }
 

@@ -36,12 +36,7 @@ Bytes Entry(const Bytes& palette, int index) {
 }
 
 Bytes RandomIndices(int32_t width, int32_t height, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes b(static_cast<size_t>(width * height));
-    for (auto& byte : b) {
-        byte = static_cast<uint8_t>(random());
-    }
-    return b;
+    return RandomBytes(static_cast<size_t>(width * height), seed);
 }
 
 // A colour-mapped TGA file; every field defaults to the accepted form. The colour map holds
@@ -60,17 +55,9 @@ struct TgaFile {
     Bytes pixels = {0, 1, 2, 3};
 
     Bytes Build() const {
-        Bytes b(18, 0);
-        b[0] = static_cast<uint8_t>(id.size());
-        b[1] = colorMapType;
-        b[2] = imageType;
-        Put16(b, 3, colorMapFirst);
-        Put16(b, 5, colorMapLength);
-        b[7] = colorMapEntrySize;
-        Put16(b, 12, width);
-        Put16(b, 14, height);
-        b[16] = depth;
-        b[17] = descriptor;
+        Bytes b =
+            TgaHeader({static_cast<uint8_t>(id.size()), colorMapType, imageType, colorMapFirst,
+                       colorMapLength, colorMapEntrySize, width, height, depth, descriptor});
         b.insert(b.end(), id.begin(), id.end());
         for (int k = 0; k < colorMapLength && colorMapEntrySize == 24; ++k) {
             b.insert(b.end(), {static_cast<uint8_t>(k + 1), static_cast<uint8_t>(100 + k),
@@ -106,19 +93,8 @@ struct BmpFile {
     Bytes Build() const {
         // Only a plausible longer header is laid out; a huge biSize stays a bare claim.
         const size_t infoSize = biSize > 40 && biSize <= 1024 ? biSize : 40;
-        Bytes b(14 + infoSize, 0);
-        b[0] = static_cast<uint8_t>(type[0]);
-        b[1] = static_cast<uint8_t>(type[1]);
-        Put32(b, 14, biSize);
-        Put32(b, 18, static_cast<uint32_t>(width));
-        Put32(b, 22, static_cast<uint32_t>(height));
-        Put16(b, 26, 1);
-        Put16(b, 28, bitCount);
-        Put32(b, 30, compression);
-        Put32(b, 46, clrUsed);
-        for (size_t at = 54; at < b.size(); ++at) {
-            b[at] = 0xDD; // the rest of a longer information header
-        }
+        Bytes b = BmpHeaders({type, biSize, width, height, bitCount, compression, clrUsed},
+                             infoSize, 0xDD);
         for (int k = 0; k < colorCount; ++k) {
             b.insert(b.end(), {static_cast<uint8_t>(k + 1), static_cast<uint8_t>(100 + k),
                                static_cast<uint8_t>(200 - k), 77});
@@ -155,15 +131,6 @@ Bytes Export(Exporter exporter, const Bytes& indices, const Bytes& palette, int3
     TMemoryStream file;
     exporter(pixelSource, paletteSource, file, width, height);
     return BytesOf(file);
-}
-
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EStreamError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Runs an import that must fail; both destinations must keep what they held.

@@ -20,12 +20,7 @@ namespace {
 using namespace imagebytes;
 
 Bytes RandomTexture(int32_t width, int32_t height, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes b(static_cast<size_t>(2 * width * height));
-    for (auto& byte : b) {
-        byte = static_cast<uint8_t>(random());
-    }
-    return b;
+    return RandomBytes(static_cast<size_t>(2 * width * height), seed);
 }
 
 // A true-colour TGA file; every field defaults to the accepted form.
@@ -43,19 +38,9 @@ struct TgaFile {
     Bytes pixels; // blue, green, red, as stored
 
     Bytes Build() const {
-        Bytes b(18, 0);
-        b[0] = static_cast<uint8_t>(id.size());
-        b[1] = colorMapType;
-        b[2] = imageType;
-        Put16(b, 3, colorMapFirst);
-        Put16(b, 5, colorMapLength);
-        b[7] = colorMapEntrySize;
-        Put16(b, 8, 7); // origins are not looked at
-        Put16(b, 10, 9);
-        Put16(b, 12, width);
-        Put16(b, 14, height);
-        b[16] = depth;
-        b[17] = descriptor;
+        Bytes b =
+            TgaHeader({static_cast<uint8_t>(id.size()), colorMapType, imageType, colorMapFirst,
+                       colorMapLength, colorMapEntrySize, width, height, depth, descriptor});
         b.insert(b.end(), id.begin(), id.end());
         b.insert(b.end(), pixels.begin(), pixels.end());
         return b;
@@ -76,18 +61,10 @@ struct BmpFile {
     int64_t offBits = -1;
 
     Bytes Build() const {
-        Bytes b(54, 0);
-        b[0] = static_cast<uint8_t>(type[0]);
-        b[1] = static_cast<uint8_t>(type[1]);
+        Bytes b = BmpHeaders({type, biSize, width, height, bitCount, compression});
         const uint32_t off = offBits >= 0 ? static_cast<uint32_t>(offBits) : 54 + gap.size();
         Put32(b, 2, static_cast<uint32_t>(54 + gap.size() + rows.size()));
         Put32(b, 10, off);
-        Put32(b, 14, biSize);
-        Put32(b, 18, static_cast<uint32_t>(width));
-        Put32(b, 22, static_cast<uint32_t>(height));
-        Put16(b, 26, 1);
-        Put16(b, 28, bitCount);
-        Put32(b, 30, compression);
         b.insert(b.end(), gap.begin(), gap.end());
         b.insert(b.end(), rows.begin(), rows.end());
         return b;
@@ -121,16 +98,6 @@ Bytes Import(Importer importer, const Bytes& file, int32_t width, int32_t height
     TMemoryStream pixels;
     importer(source, pixels, width, height);
     return BytesOf(pixels);
-}
-
-// The message of the EStreamError the call raises, or "" when it raises none.
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EStreamError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Runs an importer that must refuse or fail, and checks that it wrote nothing.
