@@ -1,14 +1,13 @@
 #pragma once
 // Test-side PBDF files for the window suites: decoded content written byte by byte (texture
-// directories, palettes, pixels) and an encoder of its own (XOR words, chained blocks for the
-// key 0x7A64, plain-sum checksums), so that the window's loading is checked against files
-// this code made, not against the project's writer.
+// directories, palettes, pixels), encoded by the test-side encoder (never the project's
+// writer), so that the window's loading is checked against files the tests made.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "pbdf/PbdfCodec.h"
+#include "core/PbdfTestFiles.h"
 
 namespace pbdffix {
 
@@ -119,8 +118,9 @@ struct File {
     std::vector<uint8_t> content; // as the loader should decode it
 };
 
-// Encodes content with key in blocks of blockLength words (0: no blocks). The content is
-// padded with zero words to whole blocks, and its first word becomes the file's size.
+// Encodes content with key in blocks of blockLength words (0: no blocks), through the
+// test-side encoder of the loader's suites. The content is padded with zero words to whole
+// blocks, and its first word becomes the file's size.
 inline File Encode(std::vector<uint8_t> content, uint32_t key, uint32_t blockLength) {
     content.resize((content.size() + 3) / 4 * 4, 0);
     const size_t dataWords = blockLength > 0 ? blockLength - 1 : 0;
@@ -131,52 +131,11 @@ inline File Encode(std::vector<uint8_t> content, uint32_t key, uint32_t blockLen
     const size_t blocks = dataWords > 0 ? content.size() / (dataWords * 4) : 0;
     const size_t fileSize = dataWords > 0 ? blocks * blockLength * 4 : content.size();
     PutWord(content, 0, static_cast<uint32_t>(fileSize));
-
-    File file{std::vector<uint8_t>(fileSize), content};
-    if (dataWords == 0) {
-        for (size_t at = 0; at < content.size(); at += 4) {
-            PutWord(file.bytes, at, GetWord(content, at) ^ key);
-        }
-        return file;
+    std::vector<uint32_t> words(content.size() / 4);
+    for (size_t w = 0; w < words.size(); ++w) {
+        words[w] = GetWord(content, 4 * w);
     }
-    for (size_t block = 0; block < blocks; ++block) {
-        uint32_t sum = 0;
-        uint32_t chain = 0;
-        const bool chained = key == 0x7A64 && block > 0;
-        for (size_t w = 0; w < dataWords; ++w) {
-            const uint32_t plain = GetWord(content, (block * dataWords + w) * 4);
-            sum += plain;
-            uint32_t raw = plain ^ key;
-            if (chained) {
-                // The chained scheme: mix with a word formed from the previous raw word.
-                uint32_t m = 0;
-                switch ((chain >> 16) & 3) {
-                case 0:
-                    m = chain - Pbdf::ChainC4;
-                    break;
-                case 1:
-                    m = Pbdf::ChainC1 - chain;
-                    break;
-                case 2:
-                    m = 2 * (chain + Pbdf::ChainC2);
-                    break;
-                default:
-                    m = 2 * (Pbdf::ChainC3 - chain);
-                    break;
-                }
-                raw = plain ^ m;
-                if ((chain & 3) == 3) {
-                    raw ^= 0xFFFF;
-                } else if ((chain & 3) != 1) {
-                    raw = ~raw;
-                }
-                chain = raw;
-            }
-            PutWord(file.bytes, (block * blockLength + w) * 4, raw);
-        }
-        PutWord(file.bytes, (block * blockLength + dataWords) * 4, sum);
-    }
-    return file;
+    return File{testfiles::Encode(words, key, blockLength), content};
 }
 
 } // namespace pbdffix
