@@ -80,4 +80,15 @@ void SkipBytes(TStream& source, int64_t count) {
     }
 }
 
+TBmpHeaders ReadBmpHeaders(TStream& image) {
+    std::array<uint8_t, TBmpFileHeader::ByteSize + TBmpInfoHeader::ByteSize> raw;
+    image.ReadBuffer(raw.data(), TBmpFileHeader::ByteSize);
+    const auto fileHeader = TBmpFileHeader::Unpack(raw.data());
+    if (fileHeader.bfType != TBmpFileHeader::Signature) {
+        RefuseFile(PodConst::SWindowsBitmap);
+    }
+    image.ReadBuffer(raw.data() + TBmpFileHeader::ByteSize, TBmpInfoHeader::ByteSize);
+    return {fileHeader, TBmpInfoHeader::Unpack(raw.data() + TBmpFileHeader::ByteSize)};
+}
+
 } // namespace imaging

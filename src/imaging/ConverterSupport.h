@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "imaging/ImageHeaders.h"
 #include "platform/Stream.h"
 
 namespace imaging {
@@ -45,5 +46,15 @@ std::vector<uint8_t> NewBuffer(int32_t size);
 
 // Reads and drops count bytes (the converters never seek); a short source raises EReadError.
 void SkipBytes(TStream& source, int64_t count);
+
+// A BMP file's header and the first 40 bytes of its information header.
+struct TBmpHeaders {
+    TBmpFileHeader File;
+    TBmpInfoHeader Info;
+};
+
+// Reads a BMP file's headers; a file without the "BM" signature is refused as not a bitmap
+// before the information header is read.
+TBmpHeaders ReadBmpHeaders(TStream& image);
 
 } // namespace imaging

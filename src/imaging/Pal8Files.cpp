@@ -161,14 +161,7 @@ void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
 }
 
 void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height) {
-    std::array<uint8_t, BmpHeadersSize> raw;
-    image.ReadBuffer(raw.data(), TBmpFileHeader::ByteSize);
-    const auto fileHeader = TBmpFileHeader::Unpack(raw.data());
-    if (fileHeader.bfType != TBmpFileHeader::Signature) {
-        RefuseFile(PodConst::SWindowsBitmap);
-    }
-    image.ReadBuffer(raw.data() + TBmpFileHeader::ByteSize, TBmpInfoHeader::ByteSize);
-    const auto info = TBmpInfoHeader::Unpack(raw.data() + TBmpFileHeader::ByteSize);
+    const auto [fileHeader, info] = ReadBmpHeaders(image);
     if (info.biBitCount != 8 || info.biCompression != 0 || info.biClrUsed == 0 ||
         info.biClrUsed > PaletteEntries) {
         RefuseFile(PodConst::SUncompressedPal8888);

@@ -114,16 +114,9 @@ void TgaToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height)
 }
 
 void BmpToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height) {
-    std::array<uint8_t, BmpHeadersSize> raw;
-    image.ReadBuffer(raw.data(), TBmpFileHeader::ByteSize);
-    const auto fileHeader = TBmpFileHeader::Unpack(raw.data());
-    if (fileHeader.bfType != TBmpFileHeader::Signature) {
-        RefuseFile(PodConst::SWindowsBitmap);
-    }
     // The information header is taken as 40 bytes whatever biSize says; bfOffBits finds the
     // pixels past anything longer.
-    image.ReadBuffer(raw.data() + TBmpFileHeader::ByteSize, TBmpInfoHeader::ByteSize);
-    const auto info = TBmpInfoHeader::Unpack(raw.data() + TBmpFileHeader::ByteSize);
+    const auto [fileHeader, info] = ReadBmpHeaders(image);
     if (info.biBitCount != 24 || info.biCompression != 0) {
         RefuseFile(PodConst::SUncompressedRgb888);
     }
