@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "imaging/Rgb565Pixels.h"
 #include "pbdf/PodConst.h"
 #include "platform/StreamErrors.h"
 
@@ -21,7 +22,7 @@ struct TPngData {
     int ColorType = 0;
     int BitDepth = 0;
     std::vector<uint8_t> Palette; // RGB triples as the file has them
-    std::vector<uint8_t> Rows;    // Height rows of Width x channels bytes
+    std::vector<uint8_t> Rows;    // Height rows of Width x channels bytes (blue, green, red)
     int Channels = 0;
 };
 
@@ -100,6 +101,7 @@ bool DecodePng(const std::vector<uint8_t>& file, bool wantIndexed, int32_t width
         png_set_packing(png); // 1, 2 and 4-bit indices to one byte each
     } else {
         png_set_strip_alpha(png);
+        png_set_bgr(png); // rows as the TGA/BMP converters hold them: blue, green, red
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -155,6 +157,9 @@ bool EncodePng(const uint8_t* rows, const uint8_t* palette, bool indexed, int32_
         png_set_PLTE(png, info, entries, 256);
     }
     png_write_info(png, info);
+    if (!indexed) {
+        png_set_bgr(png); // rows come blue, green, red, as the TGA/BMP converters hold them
+    }
     const size_t stride = static_cast<size_t>(width) * (indexed ? 1 : 3);
     for (int32_t y = 0; y < height; ++y) {
         png_write_row(png, rows + static_cast<size_t>(y) * stride);
@@ -172,13 +177,11 @@ std::vector<uint8_t> TexturePixelsToPng(const TMemoryStream& pixels, const TMemo
     if (paletted) {
         rows.assign(pixels.Memory(), pixels.Memory() + count);
     } else {
+        // The channel widening of the TGA and BMP exports, row by row.
         rows.resize(count * 3);
-        const uint8_t* in = pixels.Memory();
-        for (size_t i = 0; i < count; ++i) {
-            const auto p = static_cast<uint16_t>(in[2 * i] | (in[2 * i + 1] << 8));
-            rows[3 * i] = static_cast<uint8_t>((p & 0xF800) >> 8);
-            rows[3 * i + 1] = static_cast<uint8_t>((p & 0x07E0) >> 3);
-            rows[3 * i + 2] = static_cast<uint8_t>((p & 0x001F) << 3);
+        const auto w = static_cast<size_t>(width);
+        for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+            imaging::ExpandRgb565Row(pixels.Memory() + 2 * w * y, rows.data() + 3 * w * y, width);
         }
     }
     std::vector<uint8_t> out;
@@ -206,20 +209,18 @@ void PngToTexturePixels(const std::vector<uint8_t>& png, bool paletted, int32_t 
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (paletted) {
-        palette.SetSize(768); // zero-filled: entries the file lacks are black
+        palette.SetSize(768);
+        std::fill_n(palette.Memory(), 768, uint8_t{0}); // entries the file lacks are black
         std::memcpy(palette.Memory(), data.Palette.data(),
                     std::min<size_t>(768, data.Palette.size()));
         pixels.SetSize(static_cast<int32_t>(count));
         std::memcpy(pixels.Memory(), data.Rows.data(), count);
     } else {
+        // The channel narrowing of the TGA and BMP imports, row by row.
         pixels.SetSize(static_cast<int32_t>(count * 2));
-        uint8_t* out = pixels.Memory();
-        for (size_t i = 0; i < count; ++i) {
-            const uint8_t* rgb = data.Rows.data() + 3 * i;
-            const auto p =
-                static_cast<uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3));
-            out[2 * i] = static_cast<uint8_t>(p);
-            out[2 * i + 1] = static_cast<uint8_t>(p >> 8);
+        const auto w = static_cast<size_t>(width);
+        for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+            imaging::ReduceBgrRow(data.Rows.data() + 3 * w * y, pixels.Memory() + 2 * w * y, width);
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The RGB565 channel rules of direct-colour textures: widening to 8 bits a channel by shifts
 // alone (the low bits stay 0) and narrowing back by dropping the low bits (no rounding).
-// Whole rows at a time, so the loops run at memory speed. Internal to the imaging converters.
+// Whole rows at a time, so the loops run at memory speed. Shared by every direct-colour
+// converter (TGA, BMP, and the CLI's PNG), so that all forms widen and narrow alike.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-// Our image files against an independent reader and writer: every exported form is read back
-// with Qt's image readers and compared pixel by pixel (every pixel of a non-square texture has
-// its own colour, so row order, channel order and padding faults all show), and BMP files
-// written by Qt are imported and compared the same way.
+// Our image files against an independent reader and writer: every exported form (TGA, BMP and
+// the CLI's PNG) is read back with Qt's image readers and compared pixel by pixel (every pixel
+// of a non-square texture has its own colour, so row order, channel order and padding faults
+// all show), and BMP and PNG files written by Qt are imported and compared the same way.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "cli/PngImages.h"
 #include "core/ImageTestBytes.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
@@ -103,6 +104,39 @@ Bytes Palette() {
     return p;
 }
 
+// Our export of a texture as a file of the format ("TGA", "BMP" or "PNG"); palette empty for a
+// direct-colour texture.
+TMemoryStream Exported(const char* format, const Bytes& texture, const Bytes& palette,
+                       const Size& s) {
+    auto pixels = StreamOf(texture);
+    auto paletteSource = StreamOf(palette);
+    const bool paletted = !palette.empty();
+    TMemoryStream file;
+    if (QByteArray(format) == "PNG") {
+        const Bytes png = TexturePixelsToPng(pixels, paletteSource, paletted, s.width, s.height);
+        file.WriteBuffer(png.data(), static_cast<int32_t>(png.size()));
+    } else if (QByteArray(format) == "BMP") {
+        paletted ? Pal8ToBmp(pixels, paletteSource, file, s.width, s.height)
+                 : Rgb565ToBmp(pixels, file, s.width, s.height);
+    } else {
+        paletted ? Pal8ToTga(pixels, paletteSource, file, s.width, s.height)
+                 : Rgb565ToTga(pixels, file, s.width, s.height);
+    }
+    return file;
+}
+
+// Our import of a BMP or PNG file into a texture's pixels (and palette when paletted).
+void Imported(const char* format, const Bytes& file, bool paletted, const Size& s,
+              TMemoryStream& pixels, TMemoryStream& palette) {
+    if (QByteArray(format) == "PNG") {
+        PngToTexturePixels(file, paletted, s.width, s.height, pixels, palette);
+        return;
+    }
+    auto source = StreamOf(file);
+    paletted ? BmpToPal8(source, pixels, palette, s.width, s.height)
+             : BmpToRgb565(source, pixels, s.width, s.height);
+}
+
 QRgb PaletteColour(const Bytes& palette, int i) {
     return qRgb(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
 }
@@ -122,43 +156,33 @@ void ExpectPixels(const QImage& image, const Size& s, const std::function<QRgb(i
 
 TEST(ImageInterop, QtReadsOurTrueColourFiles) {
     for (const Size& s : Sizes) {
-        using Exporter = void (*)(TStream&, TStream&, int32_t, int32_t);
-        const std::pair<const char*, Exporter> forms[] = {{"TGA", Rgb565ToTga},
-                                                          {"BMP", Rgb565ToBmp}};
-        for (const auto& [format, exporter] : forms) {
+        for (const char* format : {"TGA", "BMP", "PNG"}) {
             SCOPED_TRACE(testing::Message() << format << " " << s.width << "x" << s.height);
-            auto texture = StreamOf(Rgb565Texture(s));
-            TMemoryStream file;
-            exporter(texture, file, s.width, s.height);
-            ExpectPixels(ReadWithQt(file, format), s,
+            ExpectPixels(ReadWithQt(Exported(format, Rgb565Texture(s), {}, s), format), s,
                          [](int x, int y) { return Widened(WordAt(x, y)); });
         }
     }
 }
 
-TEST(ImageInterop, QtReadsOurPalettedBmpFiles) {
+TEST(ImageInterop, QtReadsOurPalettedBmpAndPngFiles) {
     const Bytes palette = Palette();
     for (const Size& s : Sizes) {
-        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
-        auto indices = StreamOf(Pal8Indices(s));
-        auto paletteSource = StreamOf(palette);
-        TMemoryStream file;
-        Pal8ToBmp(indices, paletteSource, file, s.width, s.height);
-        const QImage image = ReadWithQt(file, "BMP");
-        ExpectPixels(image, s, [&](int x, int y) { return PaletteColour(palette, IndexAt(x, y)); });
-        // Qt keeps the indices too: they pass through unchanged.
-        ASSERT_EQ(image.format(), QImage::Format_Indexed8);
-        EXPECT_EQ(image.pixelIndex(s.width - 1, 0), IndexAt(s.width - 1, 0));
+        for (const char* format : {"BMP", "PNG"}) {
+            SCOPED_TRACE(testing::Message() << format << " " << s.width << "x" << s.height);
+            const QImage image = ReadWithQt(Exported(format, Pal8Indices(s), palette, s), format);
+            ExpectPixels(image, s,
+                         [&](int x, int y) { return PaletteColour(palette, IndexAt(x, y)); });
+            // Qt keeps the indices too: they pass through unchanged.
+            ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+            EXPECT_EQ(image.pixelIndex(s.width - 1, 0), IndexAt(s.width - 1, 0));
+        }
     }
 }
 
 TEST(ImageInterop, QtReadsOurPalettedTgaFiles) {
     const Bytes palette = Palette();
     const Size s{5, 3};
-    auto indices = StreamOf(Pal8Indices(s));
-    auto paletteSource = StreamOf(palette);
-    TMemoryStream file;
-    Pal8ToTga(indices, paletteSource, file, s.width, s.height);
+    const TMemoryStream file = Exported("TGA", Pal8Indices(s), palette, s);
 
     QByteArray data = ForQt(file, "TGA");
     QBuffer buffer(&data);
@@ -170,9 +194,8 @@ TEST(ImageInterop, QtReadsOurPalettedTgaFiles) {
                  [&](int x, int y) { return PaletteColour(palette, IndexAt(x, y)); });
 }
 
-TEST(ImageInterop, TrueColourBmpWrittenByQtImports) {
+TEST(ImageInterop, TrueColourFilesWrittenByQtImport) {
     for (const Size& s : Sizes) {
-        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
         // Full 8-bit channels, low bits set, so narrowing has something to drop.
         QImage image(s.width, s.height, QImage::Format_RGB32);
         const auto colourAt = [](int x, int y) {
@@ -184,30 +207,36 @@ TEST(ImageInterop, TrueColourBmpWrittenByQtImports) {
                 image.setPixel(x, y, colourAt(x, y));
             }
         }
-        auto source = StreamOf(SaveWithQt(image, "BMP"));
-        TMemoryStream pixels;
-        BmpToRgb565(source, pixels, s.width, s.height);
-        const Bytes words = BytesOf(pixels);
-        ASSERT_EQ(words.size(), static_cast<size_t>(2 * s.width * s.height));
-        for (int y = 0; y < s.height; ++y) {
-            for (int x = 0; x < s.width; ++x) {
-                const QRgb c = colourAt(x, y);
-                const unsigned want =
-                    (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | (qBlue(c) >> 3);
-                const size_t at = 2 * static_cast<size_t>(y * s.width + x);
-                EXPECT_EQ(words[at] | words[at + 1] << 8, want) << x << "," << y;
+        for (const char* format : {"BMP", "PNG"}) {
+            SCOPED_TRACE(testing::Message() << format << " " << s.width << "x" << s.height);
+            TMemoryStream pixels;
+            TMemoryStream palette;
+            Imported(format, SaveWithQt(image, format), false, s, pixels, palette);
+            const Bytes words = BytesOf(pixels);
+            ASSERT_EQ(words.size(), static_cast<size_t>(2 * s.width * s.height));
+            for (int y = 0; y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) {
+                    const QRgb c = colourAt(x, y);
+                    const unsigned want =
+                        (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | (qBlue(c) >> 3);
+                    const size_t at = 2 * static_cast<size_t>(y * s.width + x);
+                    EXPECT_EQ(words[at] | words[at + 1] << 8, want) << x << "," << y;
+                }
             }
         }
     }
 }
 
-TEST(ImageInterop, PalettedBmpWrittenByQtImports) {
+TEST(ImageInterop, PalettedFilesWrittenByQtImport) {
     const Bytes palette = Palette();
-    // Qt writes 8-bit files from 17 colours up; fewer give 4-bit files, which we refuse.
-    for (const int colours : {17, 256}) {
+    // Qt writes 8-bit BMP files from 17 colours up; fewer give 4-bit files, which BMP import
+    // refuses. Its PNG files of 16 colours or fewer hold 4-bit indices, which PNG import takes.
+    const std::pair<const char*, int> cases[] = {
+        {"BMP", 17}, {"BMP", 256}, {"PNG", 16}, {"PNG", 17}, {"PNG", 256}};
+    for (const auto& [format, colours] : cases) {
         for (const Size& s : Sizes) {
             SCOPED_TRACE(testing::Message()
-                         << colours << " colours " << s.width << "x" << s.height);
+                         << format << " " << colours << " colours " << s.width << "x" << s.height);
             QImage image(s.width, s.height, QImage::Format_Indexed8);
             image.setColorCount(colours);
             for (int i = 0; i < colours; ++i) {
@@ -218,10 +247,9 @@ TEST(ImageInterop, PalettedBmpWrittenByQtImports) {
                     image.setPixel(x, y, IndexAt(x, y) % colours);
                 }
             }
-            auto source = StreamOf(SaveWithQt(image, "BMP"));
             TMemoryStream pixels;
             TMemoryStream paletteOut;
-            BmpToPal8(source, pixels, paletteOut, s.width, s.height);
+            Imported(format, SaveWithQt(image, format), true, s, pixels, paletteOut);
 
             Bytes wantIndices = Pal8Indices(s);
             for (auto& index : wantIndices) {
