@@ -3,7 +3,6 @@
 // destinations empty; an accepted file gives exactly the texture's bytes, and writing them as
 // PNG and reading that file gives them back.
 
-#include <cstring>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -12,12 +11,6 @@
 #include "platform/StreamErrors.h"
 
 namespace {
-
-bool SameBytes(const TMemoryStream& a, const TMemoryStream& b) {
-    return a.Size() == b.Size() &&
-           (a.Size() == 0 ||
-            std::memcmp(a.Memory(), b.Memory(), static_cast<size_t>(a.Size())) == 0);
-}
 
 void CheckImport(const std::vector<uint8_t>& png, bool paletted, int32_t side) {
     TMemoryStream pixels;
@@ -34,7 +27,7 @@ void CheckImport(const std::vector<uint8_t>& png, bool paletted, int32_t side) {
     TMemoryStream pixelsAgain;
     TMemoryStream paletteAgain;
     PngToTexturePixels(written, paletted, side, side, pixelsAgain, paletteAgain);
-    FUZZ_CHECK(SameBytes(pixels, pixelsAgain) && SameBytes(palette, paletteAgain));
+    FUZZ_CHECK(fuzz::SameBytes(pixels, pixelsAgain) && fuzz::SameBytes(palette, paletteAgain));
 }
 
 } // namespace

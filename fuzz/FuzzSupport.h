@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include "platform/MemoryStream.h"
 
 #define FUZZ_CHECK(condition)                                                                      \
     do {                                                                                           \
@@ -69,6 +72,12 @@ inline std::vector<uint8_t> ReadFile(const std::string& name) {
 inline uint32_t GetLE32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline bool SameBytes(const TMemoryStream& a, const TMemoryStream& b) {
+    return a.Size() == b.Size() &&
+           (a.Size() == 0 ||
+            std::memcmp(a.Memory(), b.Memory(), static_cast<size_t>(a.Size())) == 0);
 }
 
 } // namespace fuzz

@@ -5,7 +5,6 @@
 // exactly the texture's bytes, and exporting them and importing that file gives them back.
 
 #include <array>
-#include <cstring>
 
 #include "FuzzSupport.h"
 #include "platform/MemoryStream.h"
@@ -22,12 +21,6 @@ struct TImageFormat {
     void (*FromPal8)(TStream& pixels, TStream& palette, TStream& dest, int32_t width,
                      int32_t height);
 };
-
-inline bool SameBytes(const TMemoryStream& a, const TMemoryStream& b) {
-    return a.Size() == b.Size() &&
-           (a.Size() == 0 ||
-            std::memcmp(a.Memory(), b.Memory(), static_cast<size_t>(a.Size())) == 0);
-}
 
 inline TMemoryStream StreamOf(const uint8_t* data, size_t size) {
     TMemoryStream stream;
