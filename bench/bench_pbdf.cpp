@@ -45,9 +45,9 @@ void MakeFile(const Layout& layout) {
     }
     s.XorKey = layout.key;
     s.BlockLength = layout.blockLength;
-    const int32_t fileBytes =
-        layout.blockLength > 0 ? words / (layout.blockLength - 1) * layout.blockLength * 4
-                               : words * 4;
+    const int32_t fileBytes = layout.blockLength > 0
+                                  ? words / (layout.blockLength - 1) * layout.blockLength * 4
+                                  : words * 4;
     w[0] = static_cast<uint32_t>(fileBytes);
     s.SaveToFile(FileFor(layout));
 }

@@ -2,14 +2,13 @@
 // content holding a few directories. memchr looks for a byte the content lacks, so it reads
 // every byte; the scan should stay within a small factor of it.
 
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "textures/PodTextures.h"
 
 namespace {
@@ -79,7 +78,6 @@ void BM_ScanTextures(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(content.size()));
 }
-BENCHMARK(BM_ScanTextures)->Unit(benchmark::kMillisecond);
 
 void BM_MemchrAbsentByte(benchmark::State& state) {
     const std::vector<uint8_t>& content = Content();
@@ -92,8 +90,13 @@ void BM_MemchrAbsentByte(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(content.size()));
 }
-BENCHMARK(BM_MemchrAbsentByte)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv, [](TRatioReporter& reporter) {
+        benchmark::RegisterBenchmark("scan", BM_ScanTextures)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("memchr", BM_MemchrAbsentByte)->Unit(benchmark::kMillisecond);
+        reporter.AddRatio("scan", "memchr");
+    });
+}

@@ -19,21 +19,16 @@
 //   content's end.
 
 #include "textures/PodTextures.h"
+#include "textures/ScanCandidates.h"
 
 #include "platform/StreamErrors.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <new>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define VELVANE_SCAN_SSE2 1
-#endif
 
 namespace {
 
@@ -66,52 +61,6 @@ bool IsMarker(uint32_t w) {
     return folded == kTga || folded == kBmp || w == kSky;
 }
 
-// Every marker starts with '.' or 's' followed by a byte that, with bit 0x20 set, is 't', 'b'
-// or 'k'. Testing two bytes keeps false candidates rare in ordinary content.
-bool IsCandidate(const uint8_t* p) {
-    const uint8_t second = p[1] | 0x20;
-    return (p[0] == '.' || p[0] == 's') && (second == 't' || second == 'b' || second == 'k');
-}
-
-// The first offset in [o, limit) that IsCandidate accepts, or limit. Reads bytes up to
-// content[limit], which the caller guarantees lies inside the content.
-int32_t NextCandidate(const uint8_t* content, int32_t o, int32_t limit) {
-#ifdef VELVANE_SCAN_SSE2
-    const __m128i dot = _mm_set1_epi8('.');
-    const __m128i s = _mm_set1_epi8('s');
-    const __m128i t = _mm_set1_epi8('t');
-    const __m128i b = _mm_set1_epi8('b');
-    const __m128i k = _mm_set1_epi8('k');
-    const __m128i lower = _mm_set1_epi8(0x20);
-    auto mask16 = [&](const uint8_t* p) -> uint64_t {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i second =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), lower);
-        const __m128i firstOk = _mm_or_si128(_mm_cmpeq_epi8(first, dot), _mm_cmpeq_epi8(first, s));
-        const __m128i secondOk =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(second, t), _mm_cmpeq_epi8(second, b)),
-                         _mm_cmpeq_epi8(second, k));
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(firstOk, secondOk)));
-    };
-    // 64 offsets a round; the last round reads content[o + 64], at most content[limit].
-    while (limit - o >= 64) {
-        const uint8_t* p = content + o;
-        const uint64_t hits =
-            mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
-        if (hits != 0) {
-            return o + std::countr_zero(hits);
-        }
-        o += 64;
-    }
-#endif
-    for (; o < limit; ++o) {
-        if (IsCandidate(content + o)) {
-            return o;
-        }
-    }
-    return limit;
-}
-
 std::string HexOffset(int64_t offset) {
     char text[16];
     std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(offset));
@@ -133,7 +82,7 @@ public:
         const int32_t limit = size_ - kScanTailBytes;
         int32_t o = 0;
         while (o < limit) {
-            o = NextCandidate(content_, o, limit);
+            o = scancandidates::Next(content_, o, limit);
             if (o >= limit) {
                 break;
             }

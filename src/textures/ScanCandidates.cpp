@@ -1,0 +1,145 @@
+#include "textures/ScanCandidates.h"
+
+#include <bit>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELVANE_SCAN_X86 1
+#endif
+
+namespace scancandidates {
+
+int32_t NextScalar(const uint8_t* content, int32_t o, int32_t limit) {
+    for (; o < limit; ++o) {
+        if (IsCandidate(content + o)) {
+            return o;
+        }
+    }
+    return limit;
+}
+
+#ifdef VELVANE_SCAN_X86
+
+namespace {
+
+// Content is far larger than the caches and read once; asking for the bytes 2 KiB ahead of the
+// round roughly doubles the search's speed on large content (measured with bench_scan).
+// A prefetch never faults, also past the content's end.
+constexpr int32_t kPrefetchAhead = 2048;
+
+void PrefetchAhead(const uint8_t* p) {
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchAhead, _MM_HINT_T0);
+}
+
+// The vector loops test 64 offsets a round: one bit mask for "first byte is '.' or 's'" and
+// one for "byte is 't', 'b' or 'k' with bit 0x20 set"; offset i is a candidate when bit i of
+// the first mask and bit i + 1 of the second are set. Bit 64 of the second mask is the byte
+// just past the round, content[o + 64], which lies at or before content[limit].
+int32_t FirstOfRound(uint64_t first, uint64_t second, const uint8_t* next, int32_t o) {
+    const uint64_t nextSecond = IsSecondByte(*next) ? 1 : 0;
+    const uint64_t hits = first & ((second >> 1) | nextSecond << 63);
+    return hits != 0 ? o + std::countr_zero(hits) : -1;
+}
+
+__m128i Sse2Set(char c) {
+    return _mm_set1_epi8(c);
+}
+
+// The two masks of 16 bytes.
+void Sse2Masks(const uint8_t* p, uint32_t& first, uint32_t& second) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i folded = _mm_or_si128(bytes, Sse2Set(0x20));
+    first = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, Sse2Set('.')), _mm_cmpeq_epi8(bytes, Sse2Set('s')))));
+    second = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(folded, Sse2Set('t')), _mm_cmpeq_epi8(folded, Sse2Set('b'))),
+        _mm_cmpeq_epi8(folded, Sse2Set('k')))));
+}
+
+__attribute__((target("avx2"))) void Avx2Masks(const uint8_t* p, uint32_t& first,
+                                               uint32_t& second) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i folded = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
+    first = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.')),
+                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('s')))));
+    second = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('t')),
+                                        _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('b'))),
+                        _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('k')))));
+}
+
+} // namespace
+
+int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit) {
+    while (limit - o >= 64) {
+        const uint8_t* p = content + o;
+        PrefetchAhead(p);
+        uint64_t first = 0;
+        uint64_t second = 0;
+        for (int part = 0; part < 4; ++part) {
+            uint32_t f = 0;
+            uint32_t s = 0;
+            Sse2Masks(p + 16 * part, f, s);
+            first |= uint64_t{f} << (16 * part);
+            second |= uint64_t{s} << (16 * part);
+        }
+        const int32_t hit = FirstOfRound(first, second, p + 64, o);
+        if (hit >= 0) {
+            return hit;
+        }
+        o += 64;
+    }
+    return NextScalar(content, o, limit);
+}
+
+__attribute__((target("avx2"))) int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit) {
+    while (limit - o >= 64) {
+        const uint8_t* p = content + o;
+        PrefetchAhead(p);
+        uint32_t firstLow = 0;
+        uint32_t secondLow = 0;
+        uint32_t firstHigh = 0;
+        uint32_t secondHigh = 0;
+        Avx2Masks(p, firstLow, secondLow);
+        Avx2Masks(p + 32, firstHigh, secondHigh);
+        const int32_t hit = FirstOfRound(firstLow | uint64_t{firstHigh} << 32,
+                                         secondLow | uint64_t{secondHigh} << 32, p + 64, o);
+        if (hit >= 0) {
+            return hit;
+        }
+        o += 64;
+    }
+    return NextScalar(content, o, limit);
+}
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+int32_t Next(const uint8_t* content, int32_t o, int32_t limit) {
+    return HaveAvx2() ? NextAvx2(content, o, limit) : NextSse2(content, o, limit);
+}
+
+#else
+
+int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit) {
+    return NextScalar(content, o, limit);
+}
+
+int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit) {
+    return NextScalar(content, o, limit);
+}
+
+bool HaveAvx2() {
+    return false;
+}
+
+int32_t Next(const uint8_t* content, int32_t o, int32_t limit) {
+    return NextScalar(content, o, limit);
+}
+
+#endif
+
+} // namespace scancandidates
