@@ -101,6 +101,18 @@ void BM_LoadFromFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
+// The scan alone over the loaded content: the part of Open that grows with the file.
+void BM_ScanLoadedContent(benchmark::State& state) {
+    TPodBdfStream stream;
+    stream.LoadFromFile(BenchFile());
+    for (auto _ : state) {
+        TPodTextures textures;
+        ScanTextures(stream.Memory(), stream.Size(), 1, 4, textures);
+        benchmark::DoNotOptimize(textures.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
 // A shown window with the bench file open; dialog and error boxes answered without windows.
 struct TOpenWindow {
     TOpenWindow() {
@@ -176,6 +188,7 @@ void BM_SelectRectangleNode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanLoadedContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectTextureNode)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
@@ -190,6 +203,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     MakeFile();
     const int result = RunWithRatios(argc, argv, [](TRatioReporter& reporter) {
+        reporter.AddRatio("BM_ScanLoadedContent", "BM_LoadFromFile");
         reporter.AddRatio("BM_OpenCommand", "BM_LoadFromFile");
     });
     std::filesystem::remove(BenchFile());
