@@ -93,7 +93,7 @@ bool DecodePng(const std::vector<uint8_t>& file, bool wantIndexed, int32_t width
             count = 0;
         }
         data->Palette.resize(static_cast<size_t>(count) * 3);
-        for (int i = 0; i < count; ++i) {
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
             data->Palette[3 * i] = entries[i].red;
             data->Palette[3 * i + 1] = entries[i].green;
             data->Palette[3 * i + 2] = entries[i].blue;
@@ -151,7 +151,7 @@ bool EncodePng(const uint8_t* rows, const uint8_t* palette, bool indexed, int32_
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color entries[256];
     if (indexed) {
-        for (int i = 0; i < 256; ++i) {
+        for (size_t i = 0; i < 256; ++i) {
             entries[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
         }
         png_set_PLTE(png, info, entries, 256);

@@ -149,7 +149,7 @@ void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
     image.ReadBuffer(colorMap.data(), 3 * length);
     TPalette entries{};
     for (int32_t i = 0; i < length; ++i) {
-        uint8_t* entry = entries.data() + 3 * (first + i);
+        uint8_t* entry = entries.data() + 3 * static_cast<size_t>(first + i);
         entry[0] = colorMap[3 * i + 2];
         entry[1] = colorMap[3 * i + 1];
         entry[2] = colorMap[3 * i + 0];

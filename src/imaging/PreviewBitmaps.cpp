@@ -79,7 +79,7 @@ HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t heig
     auto header = DescribeBitmap(*layout, 8);
     header.biClrUsed = PaletteEntries;
     header.biClrImportant = PaletteEntries;
-    header.ColorTable.assign(4 * PaletteEntries, 0);
+    header.ColorTable.assign(size_t{4} * PaletteEntries, 0);
     for (int32_t i = 0; i < PaletteEntries; ++i) {
         header.ColorTable[4 * i + 0] = entries[3 * i + 2];
         header.ColorTable[4 * i + 1] = entries[3 * i + 1];

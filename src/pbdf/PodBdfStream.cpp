@@ -19,8 +19,9 @@ constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 } // namespace
 
+// The buffer is released directly: no virtual call during destruction, nothing that throws.
 TPodBdfStream::~TPodBdfStream() {
-    Clear();
+    std::free(memory_);
 }
 
 uint8_t* TPodBdfStream::Realloc(int32_t& newCapacity) {
@@ -108,7 +109,7 @@ int32_t TPodBdfStream::Write(const void* buffer, int32_t count) {
 }
 
 int32_t TPodBdfStream::Seek(int32_t offset, uint16_t origin) {
-    int64_t target = position_;
+    int64_t target = 0;
     switch (origin) {
     case soFromBeginning:
         target = offset;
@@ -187,7 +188,7 @@ void TPodBdfStream::SaveToFile(const std::string& fileName) const {
     }
     TSafeFileWriter out(fileName);
     const auto* plain = reinterpret_cast<const uint32_t*>(memory_);
-    constexpr size_t kChunkWords = 256 * 1024;
+    constexpr size_t kChunkWords = size_t{256} * 1024;
     std::vector<uint32_t> chunk;
     size_t used = 0;
     auto flush = [&] {

@@ -77,7 +77,7 @@ int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit) {
         PrefetchAhead(p);
         uint64_t first = 0;
         uint64_t second = 0;
-        for (int part = 0; part < 4; ++part) {
+        for (size_t part = 0; part < 4; ++part) {
             uint32_t f = 0;
             uint32_t s = 0;
             Sse2Masks(p + 16 * part, f, s);
