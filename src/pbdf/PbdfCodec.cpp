@@ -7,6 +7,14 @@
 static_assert(std::endian::native == std::endian::little,
               "PBDF words are little-endian and are read in place");
 
+// The chained decoder runs twice as many words a step with AVX2; where the processor has it,
+// the loader picks that build of the function when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELVANE_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELVANE_AVX2_CLONES
+#endif
+
 namespace Pbdf {
 
 namespace {
@@ -24,21 +32,34 @@ uint32_t XorWords(uint32_t* words, size_t count, uint32_t key) {
     return sum;
 }
 
-uint32_t DecodeChainedWords(uint32_t* words, size_t count, uint32_t& c) {
+namespace {
+// Decodes n chained words in place through the stack copy raw; n is a constant for whole
+// chunks, so their loop has a fixed count and no remainder handling.
+inline uint32_t DecodeChainedChunk(uint32_t* words, size_t n, uint32_t& c, uint32_t* raw) {
+    if (n == 0) {
+        return 0;
+    }
+    raw[0] = c;
+    std::memcpy(raw + 1, words, n * sizeof(uint32_t));
+    uint32_t sum = 0;
+    for (size_t j = 0; j < n; ++j) {
+        const uint32_t d = ChainWord(raw[j + 1], raw[j]);
+        words[j] = d;
+        sum += d;
+    }
+    c = raw[n];
+    return sum;
+}
+} // namespace
+
+VELVANE_AVX2_CLONES uint32_t DecodeChainedWords(uint32_t* words, size_t count, uint32_t& c) {
     uint32_t sum = 0;
     uint32_t raw[kChainChunk + 1];
-    for (size_t base = 0; base < count; base += kChainChunk) {
-        const size_t n = std::min(kChainChunk, count - base);
-        raw[0] = c;
-        std::memcpy(raw + 1, words + base, n * sizeof(uint32_t));
-        for (size_t j = 0; j < n; ++j) {
-            const uint32_t d = ChainWord(raw[j + 1], raw[j]);
-            words[base + j] = d;
-            sum += d;
-        }
-        c = raw[n];
+    size_t base = 0;
+    for (; count - base >= kChainChunk; base += kChainChunk) {
+        sum += DecodeChainedChunk(words + base, kChainChunk, c, raw);
     }
-    return sum;
+    return sum + DecodeChainedChunk(words + base, count - base, c, raw);
 }
 
 uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key) {
