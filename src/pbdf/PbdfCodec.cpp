@@ -4,16 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/CpuFeatures.h"
+
 static_assert(std::endian::native == std::endian::little,
               "PBDF words are little-endian and are read in place");
-
-// The chained decoder runs twice as many words a step with AVX2; where the processor has it,
-// the loader picks that build of the function when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VELVANE_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VELVANE_AVX2_CLONES
-#endif
 
 namespace Pbdf {
 
@@ -35,7 +29,8 @@ uint32_t XorWords(uint32_t* words, size_t count, uint32_t key) {
 namespace {
 // Decodes n chained words in place through the stack copy raw; n is a constant for whole
 // chunks, so their loop has a fixed count and no remainder handling.
-inline uint32_t DecodeChainedChunk(uint32_t* words, size_t n, uint32_t& c, uint32_t* raw) {
+inline __attribute__((always_inline)) uint32_t DecodeChainedChunk(uint32_t* words, size_t n,
+                                                                  uint32_t& c, uint32_t* raw) {
     if (n == 0) {
         return 0;
     }
@@ -50,9 +45,10 @@ inline uint32_t DecodeChainedChunk(uint32_t* words, size_t n, uint32_t& c, uint3
     c = raw[n];
     return sum;
 }
-} // namespace
 
-VELVANE_AVX2_CLONES uint32_t DecodeChainedWords(uint32_t* words, size_t count, uint32_t& c) {
+// The whole decoder, inlined into each build so that each is vectorised for its processor.
+inline __attribute__((always_inline)) uint32_t DecodeChainedBody(uint32_t* words, size_t count,
+                                                                 uint32_t& c) {
     uint32_t sum = 0;
     uint32_t raw[kChainChunk + 1];
     size_t base = 0;
@@ -60,6 +56,20 @@ VELVANE_AVX2_CLONES uint32_t DecodeChainedWords(uint32_t* words, size_t count, u
         sum += DecodeChainedChunk(words + base, kChainChunk, c, raw);
     }
     return sum + DecodeChainedChunk(words + base, count - base, c, raw);
+}
+} // namespace
+
+uint32_t DecodeChainedWordsPortable(uint32_t* words, size_t count, uint32_t& c) {
+    return DecodeChainedBody(words, count, c);
+}
+
+VELVANE_TARGET_AVX2 uint32_t DecodeChainedWordsAvx2(uint32_t* words, size_t count, uint32_t& c) {
+    return DecodeChainedBody(words, count, c);
+}
+
+uint32_t DecodeChainedWords(uint32_t* words, size_t count, uint32_t& c) {
+    return HaveAvx2() ? DecodeChainedWordsAvx2(words, count, c)
+                      : DecodeChainedWordsPortable(words, count, c);
 }
 
 uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key) {

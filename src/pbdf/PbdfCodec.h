@@ -42,8 +42,13 @@ constexpr uint32_t ChainWord(uint32_t word, uint32_t c) {
 // Each returns the sum (mod 2^32) of the plain words it handled.
 // XOR scheme in place.
 uint32_t XorWords(uint32_t* words, size_t count, uint32_t key);
-// Chained decoding in place; chain starts at c and ends as the last raw word.
+// Chained decoding in place; chain starts at c and ends as the last raw word. Runs the AVX2
+// build where the processor has AVX2 (twice the words a step), else the portable one; both
+// are callable so that tests hold each to the same answers.
 uint32_t DecodeChainedWords(uint32_t* words, size_t count, uint32_t& c);
+uint32_t DecodeChainedWordsPortable(uint32_t* words, size_t count, uint32_t& c);
+uint32_t DecodeChainedWordsAvx2(uint32_t* words, size_t count,
+                                uint32_t& c); // only where HaveAvx2()
 // Encoding from plain to out (which must not overlap plain).
 uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key);
 uint32_t EncodeChainedWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t& c);

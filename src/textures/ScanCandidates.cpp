@@ -2,9 +2,10 @@
 
 #include <bit>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "platform/CpuFeatures.h"
+
+#ifdef VELVANE_X86
 #include <immintrin.h>
-#define VELVANE_SCAN_X86 1
 #endif
 
 namespace scancandidates {
@@ -18,7 +19,7 @@ int32_t NextScalar(const uint8_t* content, int32_t o, int32_t limit) {
     return limit;
 }
 
-#ifdef VELVANE_SCAN_X86
+#ifdef VELVANE_X86
 
 namespace {
 
@@ -41,23 +42,19 @@ int32_t FirstOfRound(uint64_t first, uint64_t second, const uint8_t* next, int32
     return hits != 0 ? o + std::countr_zero(hits) : -1;
 }
 
-__m128i Sse2Set(char c) {
-    return _mm_set1_epi8(c);
-}
-
 // The two masks of 16 bytes.
 void Sse2Masks(const uint8_t* p, uint32_t& first, uint32_t& second) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i folded = _mm_or_si128(bytes, Sse2Set(0x20));
-    first = static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, Sse2Set('.')), _mm_cmpeq_epi8(bytes, Sse2Set('s')))));
-    second = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(folded, Sse2Set('t')), _mm_cmpeq_epi8(folded, Sse2Set('b'))),
-        _mm_cmpeq_epi8(folded, Sse2Set('k')))));
+    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    first = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('s')))));
+    second = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('t')),
+                                                    _mm_cmpeq_epi8(folded, _mm_set1_epi8('b'))),
+                                       _mm_cmpeq_epi8(folded, _mm_set1_epi8('k')))));
 }
 
-__attribute__((target("avx2"))) void Avx2Masks(const uint8_t* p, uint32_t& first,
-                                               uint32_t& second) {
+VELVANE_TARGET_AVX2 void Avx2Masks(const uint8_t* p, uint32_t& first, uint32_t& second) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i folded = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
     first = static_cast<uint32_t>(
@@ -93,7 +90,7 @@ int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit) {
     return NextScalar(content, o, limit);
 }
 
-__attribute__((target("avx2"))) int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit) {
+VELVANE_TARGET_AVX2 int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit) {
     while (limit - o >= 64) {
         const uint8_t* p = content + o;
         PrefetchAhead(p);
@@ -113,11 +110,6 @@ __attribute__((target("avx2"))) int32_t NextAvx2(const uint8_t* content, int32_t
     return NextScalar(content, o, limit);
 }
 
-bool HaveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-
 int32_t Next(const uint8_t* content, int32_t o, int32_t limit) {
     return HaveAvx2() ? NextAvx2(content, o, limit) : NextSse2(content, o, limit);
 }
@@ -130,10 +122,6 @@ int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit) {
 
 int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit) {
     return NextScalar(content, o, limit);
-}
-
-bool HaveAvx2() {
-    return false;
 }
 
 int32_t Next(const uint8_t* content, int32_t o, int32_t limit) {

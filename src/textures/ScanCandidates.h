@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "platform/CpuFeatures.h"
+
 namespace scancandidates {
 
 inline bool IsFirstByte(uint8_t byte) {
@@ -30,9 +32,6 @@ inline bool IsCandidate(const uint8_t* p) {
 int32_t NextScalar(const uint8_t* content, int32_t o, int32_t limit);
 int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit);
 int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit); // only where HaveAvx2()
-
-// Whether this processor runs NextAvx2.
-bool HaveAvx2();
 
 // The fastest variant this processor runs.
 int32_t Next(const uint8_t* content, int32_t o, int32_t limit);

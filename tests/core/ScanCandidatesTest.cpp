@@ -32,7 +32,7 @@ std::vector<uint8_t> Content(size_t size, const std::vector<std::pair<size_t, st
 
 std::vector<std::pair<const char*, Search>> VectorSearches() {
     std::vector<std::pair<const char*, Search>> searches = {{"SSE2", scancandidates::NextSse2}};
-    if (scancandidates::HaveAvx2()) {
+    if (HaveAvx2()) {
         searches.emplace_back("AVX2", scancandidates::NextAvx2);
     }
     return searches;
