@@ -102,7 +102,7 @@ QStringList TFileDialog::QtNameFilters(const QString& filter) {
     return result;
 }
 
-int TFileDialog::EntryOf(const QString& qtFilterText) const {
+int TFileDialog::EntryOfQtFilter(const QString& qtFilterText) const {
     const QStringList parts = Filter.split(QLatin1Char('|'));
     const QStringList filters = QtNameFilters(Filter);
     for (qsizetype i = 0; i < filters.size(); ++i) {
@@ -140,9 +140,7 @@ void TFileDialog::ChooseType(int index) {
         return;
     }
     liveIndex_ = index;
-    if (OnTypeChange) {
-        OnTypeChange();
-    }
+    emit TypeChanged();
 }
 
 std::unique_ptr<QFileDialog> TFileDialog::CreateQtDialog() const {
@@ -209,7 +207,7 @@ bool TFileDialog::ExecuteQtDialog() {
     std::unique_ptr<QFileDialog> dialog = CreateQtDialog();
     QFileDialog* shown = dialog.get();
     QObject::connect(shown, &QFileDialog::filterSelected, shown, [this](const QString& text) {
-        if (const int entry = EntryOf(text); entry > 0) {
+        if (const int entry = EntryOfQtFilter(text); entry > 0) {
             ChooseType(entry);
         }
     });
@@ -223,7 +221,7 @@ bool TFileDialog::ExecuteQtDialog() {
         return false;
     }
     FileName = files.first();
-    if (const int entry = EntryOf(dialog->selectedNameFilter()); entry > 0) {
+    if (const int entry = EntryOfQtFilter(dialog->selectedNameFilter()); entry > 0) {
         liveIndex_ = entry;
     }
     return true;

@@ -3,8 +3,8 @@
 // FileName (set before showing, the chosen file's full path after), InitialDir, Filter in the
 // form "text|pattern|text|pattern" (patterns separated by ";"), FilterIndex (entries numbered
 // from 1; 0 before the first confirmed use, which shows entry 1), DefaultExt (appended to a
-// name typed without extension), Options, and OnTypeChange, run while the dialog shows each
-// time the user picks another file type.
+// name typed without extension) and Options. TypeChanged is emitted while the dialog shows,
+// each time the user picks another file type.
 //
 // Execute() shows a Qt file dialog and returns whether the user confirmed it; after a
 // confirmation FilterIndex keeps the entry then chosen, so the next showing starts on it.
@@ -14,6 +14,7 @@
 // returns false for Cancel. No modal window is involved.
 
 #include <QFileDialog>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,28 +23,26 @@
 
 class QWidget;
 
-// The dialog options, with the meaning they have here.
+// The dialog options, with the meaning they have here. Qt's dialogs have no read-only check
+// box and add nothing to the desktop's recent documents, so those two need no option.
 enum TOpenOption : unsigned {
     ofOverwritePrompt = 1u << 0,  // confirm before an existing file is replaced
-    ofHideReadOnly = 1u << 1,     // no read-only check box (Qt's dialogs have none)
-    ofNoReadOnlyReturn = 1u << 2, // refuse a read-only file or a write-protected folder
-    ofPathMustExist = 1u << 3,    // refuse a name in a folder that does not exist
-    ofFileMustExist = 1u << 4,    // only an existing file can be chosen
-    ofEnableSizing = 1u << 5,     // resizable, with a size grip
-    ofDontAddToRecent = 1u << 6,  // not added to the desktop's recent documents
-    ofForceShowHidden = 1u << 7,  // hidden files are listed
+    ofNoReadOnlyReturn = 1u << 1, // refuse a read-only file or a write-protected folder
+    ofPathMustExist = 1u << 2,    // refuse a name in a folder that does not exist
+    ofFileMustExist = 1u << 3,    // only an existing file can be chosen
+    ofEnableSizing = 1u << 4,     // resizable, with a size grip
+    ofForceShowHidden = 1u << 5,  // hidden files are listed
 };
 using TOpenOptions = unsigned;
 
-class TFileDialog {
+class TFileDialog : public QObject {
+    Q_OBJECT
 public:
     enum class TKind { Open, Save };
     using TExecutor = std::function<bool(TFileDialog& dialog)>;
 
     TFileDialog(QWidget* owner, TKind kind, bool picture);
-    virtual ~TFileDialog();
-    TFileDialog(const TFileDialog&) = delete;
-    TFileDialog& operator=(const TFileDialog&) = delete;
+    ~TFileDialog() override;
 
     TKind Kind() const { return kind_; }
     bool IsPictureDialog() const { return picture_; }
@@ -52,7 +51,6 @@ public:
     QString InitialDir;
     QString Filter;
     TOpenOptions Options = 0;
-    std::function<void()> OnTypeChange;
     TExecutor Executor;
 
     // The entry chosen at this moment while the dialog shows; else the remembered one.
@@ -63,23 +61,26 @@ public:
     void SetDefaultExt(const QString& extension);
 
     bool Execute();
-    bool Showing() const { return showing_; }
     // The user picks entry index (from 1) of the type list while the dialog shows.
     void ChooseType(int index);
 
-    // The number of entries of Filter.
-    int FilterCount() const;
     // Filter as Qt name filters: "text (pattern pattern)", the display text shown as it is.
     static QStringList QtNameFilters(const QString& filter);
     // The entry (from 1) a Qt dialog names by text, as its type list shows it or in full; 0
     // when the filter has no such entry.
-    int EntryOf(const QString& qtFilterText) const;
+    int EntryOfQtFilter(const QString& qtFilterText) const;
     // The Qt dialog that Execute() shows, configured from the properties.
     std::unique_ptr<QFileDialog> CreateQtDialog() const;
     // Why the options refuse path as the answer of a save dialog, or empty when they do not.
     QString RefusalOf(const QString& path) const;
 
+signals:
+    // The user picked another file type while the dialog shows; FilterIndex() tells which.
+    void TypeChanged();
+
 private:
+    // The number of entries of Filter.
+    int FilterCount() const;
     bool ExecuteQtDialog();
 
     QWidget* owner_;

@@ -18,8 +18,6 @@ public:
     // Takes ownership of bitmap and releases the previous one; null empties the image.
     void SetPicture(HBITMAP bitmap);
     const TDibSection* Picture() const { return picture_.get(); }
-    // The picture as painted (a null image when empty).
-    const QImage& Image() const { return image_; }
 
     void SetTransparent(bool transparent);
     bool Transparent() const { return transparent_; }
@@ -28,6 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture as painted: a view of its memory (a null image when empty).
     void RebuildImage();
 
     HBITMAP picture_;

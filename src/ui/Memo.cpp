@@ -1,41 +1,32 @@
 #include "ui/Memo.h"
 
 #include <QKeyEvent>
+#include <QTextCursor>
+
+#include "ui/WidgetColours.h"
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     // Tab moves on to the next control instead of typing a tab.
     setTabChangesFocus(true);
-    // Keep the selection visible without focus: the inactive highlight is the active one.
-    QPalette colours = palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
-    }
-    setPalette(colours);
+    KeepSelectionVisibleWithoutFocus(*this);
 }
 
-QStringList TMemo::Lines() const {
-    if (staging_) {
-        return staged_;
-    }
+QStringList TMemo::ShownLines() const {
     const QString text = toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-QStringList& TMemo::Staged() {
-    if (!staging_) {
-        staged_ = Lines();
-        staging_ = true;
+QStringList TMemo::Lines() const {
+    if (updateCount_ == 0) {
+        return ShownLines();
     }
-    return staged_;
-}
-
-void TMemo::Show(const QStringList& lines) {
-    setPlainText(lines.join(QLatin1Char('\n')));
+    return batchCleared_ ? batchLines_ : ShownLines() + batchLines_;
 }
 
 void TMemo::Clear() {
     if (updateCount_ > 0) {
-        Staged().clear();
+        batchCleared_ = true;
+        batchLines_.clear();
     } else {
         clear();
     }
@@ -43,12 +34,27 @@ void TMemo::Clear() {
 
 void TMemo::Add(const QString& line) {
     if (updateCount_ > 0) {
-        Staged().append(line);
-        return;
+        batchLines_.append(line);
+    } else {
+        AppendShown(line);
     }
-    QStringList lines = Lines();
-    lines.append(line);
-    Show(lines);
+}
+
+// lines (one, or several joined by line breaks) go after the last line shown; on an empty
+// memo they become its first lines. The program's lines are not steps the user can undo, as
+// they are not when the whole text is set.
+void TMemo::AppendShown(const QString& lines) {
+    const bool undo = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    if (!document()->isEmpty()) {
+        end.insertBlock();
+    }
+    end.insertText(lines);
+    end.endEditBlock();
+    setUndoRedoEnabled(undo);
 }
 
 void TMemo::BeginUpdate() {
@@ -59,24 +65,26 @@ void TMemo::EndUpdate() {
     if (updateCount_ == 0 || --updateCount_ > 0) {
         return;
     }
-    if (staging_) {
-        staging_ = false;
-        Show(staged_);
-        staged_.clear();
+    const QString lines = batchLines_.join(QLatin1Char('\n'));
+    if (batchCleared_) {
+        setPlainText(lines);
+    } else if (!batchLines_.isEmpty()) {
+        AppendShown(lines);
     }
+    batchCleared_ = false;
+    batchLines_.clear();
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !WantReturns && !(event->modifiers() & Qt::ControlModifier)) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (!(event->modifiers() & Qt::ControlModifier)) {
         event->ignore();
         return;
     }
-    if (enter && !WantReturns) {
-        // Ctrl+Enter breaks the line, as Enter does where returns are wanted.
-        insertPlainText(QStringLiteral("\n"));
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
+    // Ctrl+Enter breaks the line.
+    insertPlainText(QStringLiteral("\n"));
+    event->accept();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // TMemo: the multi-line report field. The program writes it line by line (Clear, Add) and
 // groups changes in batches (BeginUpdate/EndUpdate) so the display is updated once, at the
-// end; the user may edit the text, which nothing reads back. With WantReturns off, Enter adds
-// no line and goes on to the window, where it reaches the default button (Ctrl+Enter still
-// breaks the line). Tab moves the focus on, as in the window's other controls.
+// end; the user may edit the text, which nothing reads back. Enter adds no line and goes on to
+// the window, where it reaches the default button (Ctrl+Enter still breaks the line). Tab
+// moves the focus on, as in the window's other controls.
 
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -13,12 +13,11 @@ class TMemo : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
-    bool WantReturns = false;
-
     // The lines as shown (or as they will be shown when the current batch ends). An empty
     // text has no lines.
     QStringList Lines() const;
     void Clear();
+    // Adds line after the last one; the lines before it are not set again.
     void Add(const QString& line);
     void BeginUpdate();
     void EndUpdate();
@@ -27,10 +26,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QStringList& Staged();
-    void Show(const QStringList& lines);
+    QStringList ShownLines() const;
+    void AppendShown(const QString& lines);
 
     int updateCount_ = 0;
-    bool staging_ = false;
-    QStringList staged_;
+    // The current batch: whether it starts from an empty memo, and the lines it adds.
+    bool batchCleared_ = false;
+    QStringList batchLines_;
 };

@@ -1,27 +1,13 @@
 #include "ui/Panel.h"
 
 #include <algorithm>
+#include <utility>
 
-TAnchorLayout::TAnchorLayout(QSize designSize, QWidget* parent)
-    : QLayout(parent), designSize_(designSize) {
-    setContentsMargins(0, 0, 0, 0);
-    setSpacing(0);
-}
+namespace {
 
-TAnchorLayout::~TAnchorLayout() {
-    for (const TEntry& entry : entries_) {
-        delete entry.Item;
-    }
-}
-
-void TAnchorLayout::AddWidget(QWidget* widget, const QRect& designBounds, TAnchors anchors) {
-    addChildWidget(widget);
-    entries_.push_back({new QWidgetItem(widget), designBounds, anchors});
-    invalidate();
-}
-
-QRect TAnchorLayout::AnchoredBounds(const QRect& designBounds, TAnchors anchors, QSize designSize,
-                                    QSize parentSize) {
+// The bounds of designBounds with anchors in a parent of size parentSize.
+QRect AnchoredBounds(const QRect& designBounds, TAnchors anchors, QSize designSize,
+                     QSize parentSize) {
     // One axis: a side anchored at both ends stretches, anchored at the far end only moves.
     auto axis = [](int start, int length, bool nearAnchor, bool farAnchor, int designExtent,
                    int extent) {
@@ -39,6 +25,26 @@ QRect TAnchorLayout::AnchoredBounds(const QRect& designBounds, TAnchors anchors,
     const auto [y, height] = axis(designBounds.y(), designBounds.height(), anchors & akTop,
                                   anchors & akBottom, designSize.height(), parentSize.height());
     return QRect(x, y, width, height);
+}
+
+} // namespace
+
+TAnchorLayout::TAnchorLayout(QSize designSize, QWidget* parent)
+    : QLayout(parent), designSize_(designSize) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(0);
+}
+
+TAnchorLayout::~TAnchorLayout() {
+    for (const TEntry& entry : entries_) {
+        delete entry.Item;
+    }
+}
+
+void TAnchorLayout::AddWidget(QWidget* widget, const QRect& designBounds, TAnchors anchors) {
+    addChildWidget(widget);
+    entries_.push_back({new QWidgetItem(widget), designBounds, anchors});
+    invalidate();
 }
 
 void TAnchorLayout::addItem(QLayoutItem* item) {

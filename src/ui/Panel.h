@@ -24,10 +24,6 @@ public:
 
     void AddWidget(QWidget* widget, const QRect& designBounds, TAnchors anchors);
 
-    // The bounds of designBounds with anchors in a parent of size parentSize.
-    static QRect AnchoredBounds(const QRect& designBounds, TAnchors anchors, QSize designSize,
-                                QSize parentSize);
-
     void addItem(QLayoutItem* item) override;
     int count() const override;
     QLayoutItem* itemAt(int index) const override;

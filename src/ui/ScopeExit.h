@@ -8,18 +8,10 @@
 template <class F> class TScopeExit {
 public:
     explicit TScopeExit(F step) : step_(std::move(step)) {}
-    ~TScopeExit() {
-        if (armed_) {
-            step_();
-        }
-    }
+    ~TScopeExit() { step_(); }
     TScopeExit(const TScopeExit&) = delete;
     TScopeExit& operator=(const TScopeExit&) = delete;
 
-    // The step will not run.
-    void Dismiss() { armed_ = false; }
-
 private:
     F step_;
-    bool armed_ = true;
 };

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+#include "ui/WidgetColours.h"
+
 TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -11,18 +13,13 @@ TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
     setUniformRowHeights(true);
-    // Keep the selection visible without focus: the inactive highlight is the active one.
-    QPalette colours = palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
-    }
-    setPalette(colours);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, &TTreeView::SelectionChanged);
+    KeepSelectionVisibleWithoutFocus(*this);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &TTreeView::ReportSelection);
 }
 
 TTreeView::~TTreeView() {
     // The tree widget's own destruction may still change the selection; report nothing then.
-    disconnect(this, &QTreeWidget::itemSelectionChanged, this, &TTreeView::SelectionChanged);
+    disconnect(this, &QTreeWidget::itemSelectionChanged, this, &TTreeView::ReportSelection);
 }
 
 QTreeWidgetItem* TTreeView::NewNode(const QString& text, int data, QTreeWidgetItem* parent) {
@@ -44,7 +41,7 @@ QTreeWidgetItem* TTreeView::Selected() const {
 void TTreeView::Clear() {
     clear();
     // Removing the selected node empties the selection; make sure the change is reported.
-    SelectionChanged();
+    ReportSelection();
 }
 
 void TTreeView::BeginUpdate() {
@@ -59,13 +56,11 @@ void TTreeView::EndUpdate() {
     }
 }
 
-void TTreeView::SelectionChanged() {
+void TTreeView::ReportSelection() {
     QTreeWidgetItem* node = Selected();
     if (node == lastSelected_) {
         return;
     }
     lastSelected_ = node;
-    if (OnChange) {
-        OnChange(node);
-    }
+    emit SelectedChanged(node);
 }

@@ -2,20 +2,17 @@
 // TTreeView: the read-only tree of textures and their rectangles. Every node carries an
 // integer data value beside its text; nodes are not edited in place. Changes can be grouped
 // in a batch (BeginUpdate/EndUpdate) so the tree repaints once, at the end. The selection
-// stays visible when the tree has no focus. OnChange reports each change of the selected
-// node (none when the selection is emptied), as the window's selection handler expects.
+// stays visible when the tree has no focus. SelectedChanged reports each change of the
+// selected node (none when the selection is emptied), as the window's selection handler
+// expects.
 
 #include <QTreeWidget>
-
-#include <functional>
 
 class TTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TTreeView(QWidget* parent = nullptr);
     ~TTreeView() override;
-
-    std::function<void(QTreeWidgetItem* node)> OnChange;
 
     // A new node with text and data, not yet in the tree; under parent when one is given.
     static QTreeWidgetItem* NewNode(const QString& text, int data,
@@ -28,8 +25,13 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
+signals:
+    // The selected node is now node, or none.
+    void SelectedChanged(QTreeWidgetItem* node);
+
 private:
-    void SelectionChanged();
+    // Emits SelectedChanged when the selected node differs from the one last reported.
+    void ReportSelection();
 
     int updateCount_ = 0;
     QTreeWidgetItem* lastSelected_ = nullptr;

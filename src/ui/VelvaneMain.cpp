@@ -28,8 +28,7 @@
 #include "ui/PodFilter.h"
 #include "ui/ScopeExit.h"
 #include "ui/TreeView.h"
-
-TMainForm* MainForm = nullptr;
+#include "ui/WidgetColours.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ QString FromLocal(const std::string& text) {
     return QFile::decodeName(QByteArray::fromStdString(text));
 }
 // Rectangle names are 8-bit characters, each shown as it stands.
-QString FromName(const std::string& name) {
+QString RectNameText(const std::string& name) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 QString HexLine(const char* label, uint32_t value) {
@@ -66,7 +65,7 @@ QPushButton* NewButton(const QString& caption, const QString& hint) {
 
 // A button's design bounds, widened to the left where its caption needs more room in the
 // system's font than the design gives it; the right edge, to which it is anchored, stays.
-QRect Fitted(QPushButton* button, QRect design) {
+QRect WidenedForCaption(QPushButton* button, QRect design) {
     const int needed = button->sizeHint().width();
     if (needed > design.width()) {
         design.setLeft(design.right() + 1 - needed);
@@ -74,18 +73,9 @@ QRect Fitted(QPushButton* button, QRect design) {
     return design;
 }
 
-// A field drawn in the colour of its surroundings: the window's, or the button faces'.
-void Blend(QWidget* widget, QPalette::ColorRole surroundings) {
-    QPalette colours = widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        colours.setColor(group, QPalette::Base, colours.color(group, surroundings));
-    }
-    widget->setPalette(colours);
-}
-
 // A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
 // default folder.
-void ApplyInitialFolderRule(TFileDialog& dialog) {
+void DropMissingInitialDir(TFileDialog& dialog) {
     if (!DirectoryExists(LocalPath(dialog.InitialDir))) {
         dialog.InitialDir.clear();
     }
@@ -108,8 +98,6 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
-    // The controls outlive this body; no selection change may reach the handlers from here on.
-    TexsTreeView->OnChange = nullptr;
     FormDestroy();
 }
 
@@ -139,9 +127,9 @@ void TMainForm::CreateControls() {
     RectImage->SetTransparent(true);
     ViewPanel->Place(RectImage, QRect(9, 37, 271, 271), akAll);
     ImpoButton = NewButton(QStringLiteral("&Import"), QStringLiteral("Import image from file"));
-    ViewPanel->Place(ImpoButton, Fitted(ImpoButton, QRect(115, 8, 80, 25)), akTopRight);
+    ViewPanel->Place(ImpoButton, WidenedForCaption(ImpoButton, QRect(115, 8, 80, 25)), akTopRight);
     ExpoButton = NewButton(QStringLiteral("&Export"), QStringLiteral("Export image to file"));
-    ViewPanel->Place(ExpoButton, Fitted(ExpoButton, QRect(200, 8, 80, 25)), akTopRight);
+    ViewPanel->Place(ExpoButton, WidenedForCaption(ExpoButton, QRect(200, 8, 80, 25)), akTopRight);
 
     FilePanel = new TPanel(QSize(341, 317));
     TexsLabel = new QLabel(QStringLiteral("&Textures"));
@@ -157,7 +145,7 @@ void TMainForm::CreateControls() {
     OpenEdit->setReadOnly(true);
     OpenEdit->setFrame(false);
     OpenEdit->setFocusPolicy(Qt::ClickFocus);
-    Blend(OpenEdit, QPalette::Window);
+    UseSurroundingColour(*OpenEdit, QPalette::Window);
     FilePanel->Place(OpenEdit, QRect(8, 8, 238, 25), akLeft | akTop | akRight);
     TexsTreeView = new TTreeView;
     TexsTreeView->setFrameShape(QFrame::NoFrame);
@@ -167,12 +155,12 @@ void TMainForm::CreateControls() {
     OpenButton =
         NewButton(QStringLiteral("&Open PBDF"), QStringLiteral("Open POD Binary Data File"));
     OpenButton->setDefault(true);
-    FilePanel->Place(OpenButton, Fitted(OpenButton, QRect(253, 8, 80, 25)), akTopRight);
+    FilePanel->Place(OpenButton, WidenedForCaption(OpenButton, QRect(253, 8, 80, 25)), akTopRight);
     DumpButton = NewButton(QStringLiteral("&Dump Stream"),
                            QStringLiteral("Dump (decrypted) content to file"));
-    FilePanel->Place(DumpButton, Fitted(DumpButton, QRect(167, 37, 80, 25)), akTopRight);
+    FilePanel->Place(DumpButton, WidenedForCaption(DumpButton, QRect(167, 37, 80, 25)), akTopRight);
     SaveButton = NewButton(QStringLiteral("&Save PBDF"), QString());
-    FilePanel->Place(SaveButton, Fitted(SaveButton, QRect(253, 37, 80, 25)), akTopRight);
+    FilePanel->Place(SaveButton, WidenedForCaption(SaveButton, QRect(253, 37, 80, 25)), akTopRight);
 
     FileSplitter->addWidget(FilePanel);
     FileSplitter->addWidget(ViewPanel);
@@ -181,7 +169,7 @@ void TMainForm::CreateControls() {
     InfoMemo->setFrameShape(QFrame::NoFrame);
     InfoMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     InfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Blend(InfoMemo, QPalette::Button);
+    UseSurroundingColour(*InfoMemo, QPalette::Button);
     MainSplitter->addWidget(InfoMemo);
 
     // The splitters resize live and keep each pane at least 95 pixels; the memo and the view
@@ -210,11 +198,10 @@ void TMainForm::CreateControls() {
     OpenButton->setFocus();
 
     // The dialogs, with no title, folder or file name of their own.
-    constexpr TOpenOptions openOptions = ofFileMustExist | ofPathMustExist | ofHideReadOnly |
-                                         ofEnableSizing | ofDontAddToRecent | ofForceShowHidden;
+    constexpr TOpenOptions openOptions =
+        ofFileMustExist | ofPathMustExist | ofEnableSizing | ofForceShowHidden;
     constexpr TOpenOptions saveOptions = ofOverwritePrompt | ofPathMustExist | ofNoReadOnlyReturn |
-                                         ofHideReadOnly | ofEnableSizing | ofDontAddToRecent |
-                                         ofForceShowHidden;
+                                         ofEnableSizing | ofForceShowHidden;
     OpenDialog = std::make_unique<TOpenDialog>(this);
     OpenDialog->Options = openOptions;
     DumpDialog = std::make_unique<TSaveDialog>(this);
@@ -226,21 +213,19 @@ void TMainForm::CreateControls() {
     ImpoDialog = std::make_unique<TOpenPictureDialog>(this);
     ImpoDialog->Filter = PictureFilter;
     ImpoDialog->Options = openOptions;
-    ImpoDialog->OnTypeChange = [this] { ImpoDialogTypeChange(); };
     ExpoDialog = std::make_unique<TSavePictureDialog>(this);
     ExpoDialog->Filter = PictureFilter;
     ExpoDialog->Options = saveOptions & ~ofNoReadOnlyReturn;
-    ExpoDialog->OnTypeChange = [this] { ExpoDialogTypeChange(); };
 
-    connect(OpenButton, &QPushButton::clicked, this, [this] { OpenButtonClick(); });
-    connect(DumpButton, &QPushButton::clicked, this, [this] { DumpButtonClick(); });
-    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
-    connect(ImpoButton, &QPushButton::clicked, this, [this] { ImpoButtonClick(); });
-    connect(ExpoButton, &QPushButton::clicked, this, [this] { ExpoButtonClick(); });
-    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
-    TexsTreeView->OnChange = [this](QTreeWidgetItem* node) {
-        TexsTreeViewChange(TexsTreeView, node);
-    };
+    connect(OpenButton, &QPushButton::clicked, this, &TMainForm::OpenButtonClick);
+    connect(DumpButton, &QPushButton::clicked, this, &TMainForm::DumpButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TMainForm::SaveButtonClick);
+    connect(ImpoButton, &QPushButton::clicked, this, &TMainForm::ImpoButtonClick);
+    connect(ExpoButton, &QPushButton::clicked, this, &TMainForm::ExpoButtonClick);
+    connect(ExitButton, &QPushButton::clicked, this, &TMainForm::ExitButtonClick);
+    connect(TexsTreeView, &TTreeView::SelectedChanged, this, &TMainForm::TexsTreeViewChange);
+    connect(ImpoDialog.get(), &TFileDialog::TypeChanged, this, &TMainForm::ImpoDialogTypeChange);
+    connect(ExpoDialog.get(), &TFileDialog::TypeChanged, this, &TMainForm::ExpoDialogTypeChange);
 
     // Escape (the cancel button's key) and Alt+X click Exit from anywhere in the window.
     for (const QKeySequence& keys :
@@ -280,7 +265,7 @@ void TMainForm::OpenButtonClick() {
     Guarded([this] { OpenCommand(); });
 }
 
-void TMainForm::TexsTreeViewChange(QObject*, QTreeWidgetItem* node) {
+void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
     Guarded([this, node] { SelectCommand(node); });
 }
 
@@ -417,7 +402,7 @@ void TMainForm::OpenCommand() {
                 TTreeView::NewNode(name + QLatin1Char('.') + QString::number(data), data);
             nodes.append(node);
             for (const TPodTextureRect& rect : Textures[i].Rects) {
-                TTreeView::NewNode(FromName(rect.NameText()), data, node);
+                TTreeView::NewNode(RectNameText(rect.NameText()), data, node);
             }
         }
     } catch (...) {
@@ -451,7 +436,7 @@ void TMainForm::SelectCommand(QTreeWidgetItem* node) {
     const TPodTextureRect* rect = nullptr;
     if (QTreeWidgetItem* parent = node->parent()) {
         rect = &texture.Rects.at(static_cast<size_t>(parent->indexOfChild(node)));
-        InfoMemo->Add(QStringLiteral("  Name  : '") + FromName(rect->NameText()) +
+        InfoMemo->Add(QStringLiteral("  Name  : '") + RectNameText(rect->NameText()) +
                       QLatin1Char('\''));
         InfoMemo->Add(HexLine("  Left  : ", rect->Left));
         InfoMemo->Add(HexLine("  Top   : ", rect->Top));
@@ -513,7 +498,7 @@ void TMainForm::ShowOutline(const TPodTexture& texture, const TPodTextureRect& r
     RectImage->SetPicture(Pal8ToDib(mask, palette, texture.Width, texture.Height));
 }
 
-QTreeWidgetItem* TMainForm::PictureCommandPreamble(TFileDialog& dialog, int& textureIndex) {
+QTreeWidgetItem* TMainForm::ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex) {
     QTreeWidgetItem* node = TexsTreeView->Selected();
     if (node == nullptr) {
         return nullptr;
@@ -525,7 +510,7 @@ QTreeWidgetItem* TMainForm::PictureCommandPreamble(TFileDialog& dialog, int& tex
     if (index < 0 || static_cast<size_t>(index) >= Textures.size()) {
         return nullptr;
     }
-    ApplyInitialFolderRule(dialog);
+    DropMissingInitialDir(dialog);
     dialog.FileName = node->text(0);
     dialog.SetDefaultExt(DefaultPictureExt(dialog));
     if (!dialog.Execute()) {
@@ -537,7 +522,7 @@ QTreeWidgetItem* TMainForm::PictureCommandPreamble(TFileDialog& dialog, int& tex
 
 void TMainForm::ExportCommand() {
     int index = 0;
-    if (PictureCommandPreamble(*ExpoDialog, index) == nullptr) {
+    if (ChooseFileForSelectedTexture(*ExpoDialog, index) == nullptr) {
         return;
     }
     TMemoryStream file;
@@ -548,7 +533,7 @@ void TMainForm::ExportCommand() {
 
 void TMainForm::ImportCommand() {
     int index = 0;
-    QTreeWidgetItem* node = PictureCommandPreamble(*ImpoDialog, index);
+    QTreeWidgetItem* node = ChooseFileForSelectedTexture(*ImpoDialog, index);
     if (node == nullptr) {
         return;
     }
@@ -560,11 +545,11 @@ void TMainForm::ImportCommand() {
         ShowMessage(QStringLiteral("Internal error"));
     }
     // Show the texture again; the tree keeps its selection.
-    TexsTreeViewChange(nullptr, node);
+    TexsTreeViewChange(node);
 }
 
 void TMainForm::DumpCommand() {
-    ApplyInitialFolderRule(*DumpDialog);
+    DropMissingInitialDir(*DumpDialog);
     if (!DumpDialog->Execute()) {
         return;
     }
@@ -574,7 +559,7 @@ void TMainForm::DumpCommand() {
 }
 
 void TMainForm::SaveCommand() {
-    ApplyInitialFolderRule(*SaveDialog);
+    DropMissingInitialDir(*SaveDialog);
     if (!SaveDialog->Execute()) {
         return;
     }

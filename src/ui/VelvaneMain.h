@@ -66,18 +66,9 @@ public:
     // The textures found in it; a texture's index is its number in the tree.
     TPodTextures Textures;
 
-    // Handlers. None lets an exception out.
+    // The window's own handlers: creation (initial state) and destruction (frees PodStream).
     void FormCreate();
     void FormDestroy();
-    void ExitButtonClick();
-    void OpenButtonClick();
-    void TexsTreeViewChange(QObject* sender, QTreeWidgetItem* node);
-    void ImpoButtonClick();
-    void ImpoDialogTypeChange();
-    void ExpoButtonClick();
-    void ExpoDialogTypeChange();
-    void DumpButtonClick();
-    void SaveButtonClick();
 
     // The plain message box with an OK button, and the error box. Set the hooks to answer them
     // without a window.
@@ -87,6 +78,20 @@ public:
     std::function<void(const QString&)> OnErrorBox;
 
     static constexpr const char* ApplicationTitle = "Velvane";
+
+public slots:
+    // The commands' handlers, connected to the controls' and dialogs' signals. None lets an
+    // exception out.
+    void ExitButtonClick();
+    void OpenButtonClick();
+    // node: the newly selected node, or none.
+    void TexsTreeViewChange(QTreeWidgetItem* node);
+    void ImpoButtonClick();
+    void ImpoDialogTypeChange();
+    void ExpoButtonClick();
+    void ExpoDialogTypeChange();
+    void DumpButtonClick();
+    void SaveButtonClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,13 +109,10 @@ private:
     void DumpCommand();
     void SaveCommand();
 
-    // Steps 1-7 shared by Import and Export: the selected texture's node and index, after the
-    // dialog was prepared and confirmed; null when the command should stop.
-    QTreeWidgetItem* PictureCommandPreamble(TFileDialog& dialog, int& textureIndex);
+    // The start Import and Export share: prepares dialog for the selected texture and shows
+    // it; the texture's node and index once the user confirmed a file, else null.
+    QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
     void ShowOutline(const TPodTexture& texture, const TPodTextureRect& rect);
 
     bool centred_ = false;
 };
-
-// The main window of the run, set by the program entry.
-extern TMainForm* MainForm;

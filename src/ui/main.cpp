@@ -34,9 +34,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(TMainForm::ApplicationTitle));
     TMainForm form;
-    MainForm = &form;
     form.show();
-    const int result = QApplication::exec();
-    MainForm = nullptr;
-    return result;
+    return QApplication::exec();
 }

@@ -18,7 +18,8 @@ TEST(FileDialogTest, RemembersTheEntryOfAConfirmedShowingOnly) {
     TSaveDialog dialog(nullptr);
     dialog.Filter = Pictures;
     std::vector<int> seen;
-    dialog.OnTypeChange = [&] { seen.push_back(dialog.FilterIndex()); };
+    QObject::connect(&dialog, &TFileDialog::TypeChanged,
+                     [&] { seen.push_back(dialog.FilterIndex()); });
 
     // Index 0 shows the first entry; picking the same entry again is no change.
     dialog.Executor = [&](TFileDialog& shown) {
@@ -61,9 +62,9 @@ TEST(FileDialogTest, ShowsAQtDialogConfiguredFromItsProperties) {
     EXPECT_EQ(shown->nameFilters(),
               QStringList({"TARGA Image (*.tga) (*.tga)", "Windows Bitmap (*.bmp) (*.bmp)"}));
     // Qt names the chosen entry by the text its type list shows.
-    EXPECT_EQ(dialog.EntryOf(shown->selectedNameFilter()), 2);
-    EXPECT_EQ(dialog.EntryOf("TARGA Image (*.tga)"), 1);
-    EXPECT_EQ(dialog.EntryOf("Windows Bitmap (*.bmp) (*.bmp)"), 2);
+    EXPECT_EQ(dialog.EntryOfQtFilter(shown->selectedNameFilter()), 2);
+    EXPECT_EQ(dialog.EntryOfQtFilter("TARGA Image (*.tga)"), 1);
+    EXPECT_EQ(dialog.EntryOfQtFilter("Windows Bitmap (*.bmp) (*.bmp)"), 2);
     EXPECT_EQ(QDir(shown->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
     EXPECT_EQ(shown->defaultSuffix(), "bmp");
     EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptSave);
