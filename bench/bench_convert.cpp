@@ -1,28 +1,20 @@
 // The texture image converters on a 256 x 256 texture (the largest the game uses), each
 // against moving the same texture bytes through the same kind of streams in the same run.
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "BenchRatios.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
 constexpr int32_t kSide = 256;
 
 TMemoryStream RandomStream(int32_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    for (auto& b : bytes) {
-        b = static_cast<uint8_t>(random());
-    }
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), size);
-    stream.SetPosition(0);
-    return stream;
+    return fixtures::StreamOf(fixtures::RandomBytes(static_cast<size_t>(size), seed));
 }
 
 TMemoryStream& Rgb565Texture() {

@@ -5,12 +5,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "BenchRatios.h"
 #include "pbdf/PodBdfStream.h"
+#include "support/PbdfEncoder.h"
+#include "support/TempFiles.h"
 
 namespace {
 constexpr int32_t kFileBytes = 64 * 1024 * 1024;
@@ -31,25 +32,15 @@ std::string FileFor(const Layout& layout) {
         .string();
 }
 
-// Writes a file of about 64 MiB in the layout (whole blocks only) once per run.
+// Writes a file of about 64 MiB in the layout (whole blocks only) once per run, encoded by the
+// tests' fixture builder rather than the writer measured here.
 void MakeFile(const Layout& layout) {
-    const int32_t words = layout.blockLength > 0
-                              ? kFileBytes / 4 / layout.blockLength * (layout.blockLength - 1)
-                              : kFileBytes / 4;
-    TPodBdfStream s;
-    s.SetSize(words * 4);
-    std::mt19937 rng(42);
-    auto* w = reinterpret_cast<uint32_t*>(s.Memory());
-    for (int32_t i = 0; i < words; ++i) {
-        w[i] = static_cast<uint32_t>(rng());
-    }
-    s.XorKey = layout.key;
-    s.BlockLength = layout.blockLength;
-    const int32_t fileBytes = layout.blockLength > 0
-                                  ? words / (layout.blockLength - 1) * layout.blockLength * 4
-                                  : words * 4;
-    w[0] = static_cast<uint32_t>(fileBytes);
-    s.SaveToFile(FileFor(layout));
+    const auto length = static_cast<uint32_t>(layout.blockLength);
+    const size_t blocks = length > 0 ? kFileBytes / 4 / length : 0;
+    std::vector<uint32_t> words =
+        fixtures::RandomWords(length > 0 ? blocks * (length - 1) : kFileBytes / 4, 42);
+    words[0] = static_cast<uint32_t>(length > 0 ? blocks * length * 4 : words.size() * 4);
+    fixtures::WriteFile(FileFor(layout), fixtures::EncodeWords(words, layout.key, length));
 }
 
 void ReadPlain(benchmark::State& state, const Layout& layout) {

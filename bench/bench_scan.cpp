@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchRatios.h"
+#include "support/TextureContent.h"
 #include "textures/PodTextures.h"
 
 namespace {
@@ -17,28 +18,12 @@ constexpr size_t kContentBytes = size_t{64} << 20;
 constexpr uint8_t kAbsentByte = 0xA5; // neither random (removed below) nor in a directory
 constexpr int kDirectories = 8;
 
-void PutWord(std::vector<uint8_t>& content, size_t at, uint32_t word) {
-    for (int i = 0; i < 4; ++i) {
-        content[at + static_cast<size_t>(i)] = static_cast<uint8_t>(word >> (8 * i));
-    }
-}
-
 // A directory of two textures with two rectangles each, the first named with a marker.
-void PutDirectory(std::vector<uint8_t>& content, size_t at) {
-    PutWord(content, at, 2); // TextureCount
-    PutWord(content, at + 4, 0);
-    size_t q = at + 8;
-    for (int texture = 0; texture < 2; ++texture) {
-        PutWord(content, q, 2);
-        q += 4;
-        for (int rect = 0; rect < 2; ++rect) {
-            std::memset(&content[q], 0, 52);
-            std::memcpy(&content[q], "road.tga", 8);
-            PutWord(content, q + 40, 255);
-            PutWord(content, q + 44, 255);
-            q += 52;
-        }
-    }
+std::vector<uint8_t> Directory() {
+    const fixtures::RectList rects = {fixtures::Rect{"road.tga"}, fixtures::Rect{"road.tga"}};
+    fixtures::Content directory;
+    directory.Directory({rects, rects});
+    return directory.Bytes();
 }
 
 const std::vector<uint8_t>& Content() {
@@ -54,8 +39,10 @@ const std::vector<uint8_t>& Content() {
                 byte = 0xA4;
             }
         }
+        const std::vector<uint8_t> directory = Directory();
         for (int i = 0; i < kDirectories; ++i) {
-            PutDirectory(bytes, (bytes.size() / kDirectories) * static_cast<size_t>(i) + 4096);
+            const size_t at = (bytes.size() / kDirectories) * static_cast<size_t>(i) + 4096;
+            std::memcpy(&bytes[at], directory.data(), directory.size());
         }
         return bytes;
     }();

@@ -25,6 +25,7 @@
 #include "pbdf/PodFileInfo.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
+#include "support/LittleEndian.h"
 #include "textures/PodTextures.h"
 
 namespace {
@@ -145,7 +146,7 @@ bool ImportImage(TPodBdfStream& content, const TPodTexture& texture, TFormat for
 void CheckSaveAndReload(const TPodBdfStream& content, const std::string& ext, size_t loadedSize) {
     const std::string out = fuzz::TempFile("out" + ext);
     content.SaveToFile(out);
-    const size_t savedSize = fuzz::ReadFile(out).size();
+    const size_t savedSize = fixtures::ReadFile(out).size();
     if (content.XorKey == 0 && savedSize != loadedSize) {
         return; // key 0 means "derive from the size", and the size has changed
     }
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint8_t options = data[0];
-    const size_t pbdfSize = std::min<size_t>(fuzz::GetLE32(data + 1), size - 5);
+    const size_t pbdfSize = std::min<size_t>(fixtures::Get32(data + 1), size - 5);
     const uint8_t* pbdf = data + 5;
     const uint8_t* image = pbdf + pbdfSize;
     const size_t imageSize = size - 5 - pbdfSize;
@@ -183,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                              : TFormat::Tga;
 
     const std::string in = fuzz::TempFile("in" + ext);
-    fuzz::WriteFile(in, pbdf, pbdfSize);
+    fixtures::WriteFile(in, pbdf, pbdfSize);
     TPodBdfStream content;
     content.Reset();
     TPodTextures textures;

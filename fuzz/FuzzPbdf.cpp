@@ -71,7 +71,7 @@ constexpr std::array<int32_t, 10> kGivenLengths = {1,   2,     3,     127,    12
 void CheckLoadAndSave(const uint8_t* data, size_t size, const TDecoded& decoded) {
     const std::string in = fuzz::TempFile("in.bin");
     const std::string out = fuzz::TempFile("out.bin");
-    fuzz::WriteFile(in, data, size);
+    fixtures::WriteFile(in, data, size);
     TPodBdfStream stream;
     try {
         stream.LoadFromFile(in);
@@ -88,7 +88,7 @@ void CheckLoadAndSave(const uint8_t* data, size_t size, const TDecoded& decoded)
                                                  decoded.Result.ContentBytes) == 0);
 
     stream.SaveToFile(out);
-    const std::vector<uint8_t> saved = fuzz::ReadFile(out);
+    const std::vector<uint8_t> saved = fixtures::ReadFile(out);
     size_t expected = size / 4 * 4;
     if (stream.BlockLength > 0) {
         const size_t blockBytes = 4 * static_cast<size_t>(stream.BlockLength);

@@ -1,23 +1,21 @@
 #pragma once
 // What the fuzz targets share: a check that stops the run on a broken invariant (the fuzzer
-// then keeps the input as a crash), a private temporary folder for the targets that go through
-// files, and small file helpers. Targets catch EStreamError, the errors a user's file may
+// then keeps the input as a crash), and a private temporary folder for the targets that go
+// through files (written and read with the helpers of support/TempFiles.h, which raise when a
+// file cannot be written or read). Targets catch EStreamError, the errors a user's file may
 // cause; anything else that escapes is a fault and ends the run.
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include <unistd.h>
 
 #include "platform/MemoryStream.h"
+#include "support/TempFiles.h"
 
 #define FUZZ_CHECK(condition)                                                                      \
     do {                                                                                           \
@@ -55,23 +53,6 @@ inline const std::filesystem::path& TempFolder() {
 
 inline std::string TempFile(const std::string& name) {
     return (TempFolder() / name).string();
-}
-
-inline void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    FUZZ_CHECK(out.good());
-}
-
-inline std::vector<uint8_t> ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    FUZZ_CHECK(in.good());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline uint32_t GetLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 inline bool SameBytes(const TMemoryStream& a, const TMemoryStream& b) {

@@ -9,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
+#include "support/StreamBytes.h"
 
 namespace fuzz {
 
@@ -22,16 +23,9 @@ struct TImageFormat {
                      int32_t height);
 };
 
-inline TMemoryStream StreamOf(const uint8_t* data, size_t size) {
-    TMemoryStream stream;
-    stream.WriteBuffer(data, static_cast<int32_t>(size));
-    stream.SetPosition(0);
-    return stream;
-}
-
 inline void CheckDirectColour(const TImageFormat& format, const uint8_t* data, size_t size,
                               int32_t side) {
-    TMemoryStream image = StreamOf(data, size);
+    TMemoryStream image = fixtures::StreamOf(data, size);
     TMemoryStream pixels;
     try {
         format.ToRgb565(image, pixels, side, side);
@@ -51,7 +45,7 @@ inline void CheckDirectColour(const TImageFormat& format, const uint8_t* data, s
 
 inline void CheckPaletted(const TImageFormat& format, const uint8_t* data, size_t size,
                           int32_t side) {
-    TMemoryStream image = StreamOf(data, size);
+    TMemoryStream image = fixtures::StreamOf(data, size);
     TMemoryStream pixels;
     TMemoryStream palette;
     try {

@@ -3,9 +3,9 @@
 // use. Run by hand (fuzz_make_seeds fuzz/corpus); the files it writes are committed, and
 // regression inputs found by fuzzing are added to the same folders beside them.
 //
-// PBDF files come from the tests' own encoder, texture directories from the tests' content
-// builder; images from the project's exporters, except the forms those never write (RGBA,
-// interlaced and 4-bit PNG), which are written with the PNG library directly.
+// PBDF files, texture directories and hand-made image headers come from the tests' fixture
+// builder (tests/support); whole images from the project's exporters, except the forms those
+// never write (RGBA, interlaced and 4-bit PNG), which are written with the PNG library directly.
 
 #include <png.h>
 
@@ -16,21 +16,27 @@
 #include <vector>
 
 #include "cli/PngImages.h"
-#include "core/PbdfTestFiles.h"
-#include "core/TextureFixtures.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
+#include "support/ImageFiles.h"
+#include "support/PbdfEncoder.h"
+#include "support/StreamBytes.h"
+#include "support/TempFiles.h"
+#include "support/TextureContent.h"
 
 namespace {
 
-using TBytes = std::vector<uint8_t>;
+using fixtures::BytesOf;
+using fixtures::Put16;
+using fixtures::Put32;
+using TBytes = fixtures::Bytes;
 
 std::filesystem::path gRoot;
 
 void Seed(const std::string& target, const std::string& name, const TBytes& bytes) {
     const auto folder = gRoot / target;
     std::filesystem::create_directories(folder);
-    testfiles::WriteFile((folder / name).string(), bytes);
+    fixtures::WriteFile((folder / name).string(), bytes);
     std::printf("%-6s %-32s %7zu bytes\n", target.c_str(), name.c_str(), bytes.size());
 }
 
@@ -38,7 +44,7 @@ void Seed(const std::string& target, const std::string& name, const TBytes& byte
 
 TBytes Blocked(size_t blocks, uint32_t length, uint32_t key, uint32_t extraBytes = 0) {
     TBytes file =
-        testfiles::Encode(testfiles::PlainWords(blocks, length, 7, extraBytes), key, length);
+        fixtures::EncodeWords(fixtures::PlainWords(blocks, length, 7, extraBytes), key, length);
     for (uint32_t i = 0; i < extraBytes; ++i) {
         file.push_back(static_cast<uint8_t>(0xA0 + i));
     }
@@ -48,10 +54,10 @@ TBytes Blocked(size_t blocks, uint32_t length, uint32_t key, uint32_t extraBytes
 void PbdfSeeds() {
     Seed("pbdf", "empty", {});
     Seed("pbdf", "three-bytes", {1, 2, 3});
-    Seed("pbdf", "one-word", testfiles::Encode({4}, 0x4B21, 0));
+    Seed("pbdf", "one-word", fixtures::EncodeWords({4}, 0x4B21, 0));
     std::vector<uint32_t> plain(100, 0x01020304);
     plain[0] = 400;
-    Seed("pbdf", "unblocked-100-words", testfiles::Encode(plain, 0x1D82, 0));
+    Seed("pbdf", "unblocked-100-words", fixtures::EncodeWords(plain, 0x1D82, 0));
     Seed("pbdf", "blocked-3x128", Blocked(3, 128, 0x4B21));
     Seed("pbdf", "chained-3x256", Blocked(3, 256, 0x7A64));
     Seed("pbdf", "blocked-2x128-trailing-5", Blocked(2, 128, 0x4C95, 5));
@@ -68,9 +74,9 @@ void PbdfSeeds() {
 
 // --- Texture directories ------------------------------------------------------------------
 
-using texfix::Content;
-using texfix::Named;
-using texfix::Rect;
+using fixtures::Content;
+using fixtures::Named;
+using fixtures::Rect;
 
 void ScanSeeds() {
     Content two;
@@ -117,20 +123,6 @@ TMemoryStream Pattern(int32_t count, int step) {
     return stream;
 }
 
-TBytes BytesOf(const TMemoryStream& stream) {
-    return TBytes(stream.Memory(), stream.Memory() + stream.Size());
-}
-
-void Put16(TBytes& b, size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(TBytes& b, size_t at, uint32_t v) {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
-}
-
 TBytes ExportRgb565(bool bmp, int32_t side) {
     TMemoryStream pixels = Pattern(side * side * 2, 64);
     TMemoryStream file;
@@ -151,19 +143,8 @@ void TgaSeeds() {
     Seed("tga", "rgb-128", ExportRgb565(false, 128));
     Seed("tga", "pal8-128", ExportPal8(false, 128));
     // Top row first, an image ID of 3 bytes, colour-map entries 10 to 29 only.
-    TBytes partial(18 + 3 + 20 * 3 + 128 * 128, 0x5A);
-    partial[0] = 3;
-    partial[1] = 1;
-    partial[2] = 1;
-    Put16(partial, 3, 10);
-    Put16(partial, 5, 20);
-    partial[7] = 24;
-    Put16(partial, 8, 0);
-    Put16(partial, 10, 0);
-    Put16(partial, 12, 128);
-    Put16(partial, 14, 128);
-    partial[16] = 8;
-    partial[17] = 0x20;
+    TBytes partial = fixtures::TgaHeader({3, 1, 1, 10, 20, 24, 128, 128, 8, 0x20, 0, 0});
+    partial.resize(18 + 3 + 20 * 3 + 128 * 128, 0x5A);
     Seed("tga", "pal8-128-partial-map-top-down", partial);
     TBytes header256 = ExportRgb565(false, 256);
     header256.resize(18 + 3 * 256 * 4);
@@ -179,23 +160,10 @@ void BmpSeeds() {
     Seed("bmp", "rgb-128", ExportRgb565(true, 128));
     Seed("bmp", "pal8-128", ExportPal8(true, 128));
     // 16 colours, top row first, 4 bytes between the colour table and the pixels.
-    TBytes sixteen(14 + 40 + 16 * 4 + 4 + 128 * 128, 0x33);
-    sixteen[0] = 'B';
-    sixteen[1] = 'M';
+    TBytes sixteen = fixtures::BmpHeaders({"BM", 40, 128, -128, 8, 0, 16, 128 * 128, 16});
+    sixteen.resize(14 + 40 + 16 * 4 + 4 + 128 * 128, 0x33);
     Put32(sixteen, 2, static_cast<uint32_t>(sixteen.size()));
-    Put32(sixteen, 6, 0);
     Put32(sixteen, 10, 14 + 40 + 64 + 4);
-    Put32(sixteen, 14, 40);
-    Put32(sixteen, 18, 128);
-    Put32(sixteen, 22, static_cast<uint32_t>(-128));
-    Put16(sixteen, 26, 1);
-    Put16(sixteen, 28, 8);
-    Put32(sixteen, 30, 0);
-    Put32(sixteen, 34, 128 * 128);
-    Put32(sixteen, 38, 0);
-    Put32(sixteen, 42, 0);
-    Put32(sixteen, 46, 16);
-    Put32(sixteen, 50, 16);
     Seed("bmp", "pal8-128-16-colours-top-down", sixteen);
     TBytes cut = ExportRgb565(true, 256);
     cut.resize(54 + 768 * 3);
@@ -267,18 +235,7 @@ void PngSeeds() {
 // A PBDF file of blocks of `length` words whose content is `content` (padded with zero words to
 // whole blocks, its first word set to the file size as game files have it).
 TBytes PbdfOf(const TBytes& content, uint32_t key, uint32_t length) {
-    std::vector<uint32_t> words((content.size() + 3) / 4);
-    for (size_t i = 0; i < content.size(); ++i) {
-        words[i / 4] |= uint32_t{content[i]} << (8 * (i % 4));
-    }
-    if (length == 0) {
-        words[0] = static_cast<uint32_t>(words.size() * 4);
-        return testfiles::Encode(words, key, 0);
-    }
-    const size_t data = length - 1;
-    words.resize((words.size() + data - 1) / data * data);
-    words[0] = static_cast<uint32_t>(words.size() / data * length * 4);
-    return testfiles::Encode(words, key, length);
+    return fixtures::EncodePbdf(content, key, length).bytes;
 }
 
 // The cycle input: options (kind row, image format), PBDF length, PBDF file, image file.

@@ -7,8 +7,9 @@
 //   demo_paletted.bl3  paletted: three 256 x 256 pages sharing one palette, key 0x4B21
 //   demo_chained.bl8   paletted, key 0x7A64, so every block after the first is chained
 //
-// Each file is read back with the loader and the scanner before the tool reports success, so
-// a drawing that happened to spell a marker word cannot slip through.
+// The files are encoded by the tests' fixture builder (tests/support), not by the project's
+// writer, and each is read back with the loader and the scanner before the tool reports
+// success, so a drawing that happened to spell a marker word cannot slip through.
 
 #include <algorithm>
 #include <array>
@@ -22,17 +23,17 @@
 #include <vector>
 
 #include "pbdf/PodFiles.h"
+#include "support/PbdfEncoder.h"
+#include "support/TempFiles.h"
+#include "support/TextureContent.h"
 #include "textures/PodTextures.h"
 
 namespace {
 
-struct TRect {
-    std::string Name;
-    uint32_t Left, Top, Right, Bottom;
-};
+using fixtures::Rect;
 
 struct TPage {
-    std::vector<TRect> Rects;
+    std::vector<Rect> Rects;
     std::vector<uint8_t> Pixels; // RGB565 words (little-endian) or palette indices
 };
 
@@ -42,58 +43,25 @@ struct TDirectory {
     std::vector<uint8_t> Palette; // 768 bytes in paletted files, else empty
 };
 
-// The decoded content of a demo file: a size word and a few header words, the directories,
-// and filler between them, as game files have other data around their textures.
-class TContent {
-public:
-    TContent() { Word(0).Word(0x00000001).Word(0x00010203).Word(0x0A0B0C0D); }
-
-    TContent& Word(uint32_t word) {
-        for (int i = 0; i < 4; ++i) {
-            bytes_.push_back(static_cast<uint8_t>(word >> (8 * i)));
-        }
-        return *this;
+// Words between the directories, as game files have other data around their textures.
+void Filler(fixtures::Content& content, size_t words) {
+    for (size_t i = 0; i < words; ++i) {
+        content.Word(0x01010101u * static_cast<uint32_t>(1 + i % 7));
     }
+}
 
-    TContent& Filler(size_t words) {
-        for (size_t i = 0; i < words; ++i) {
-            Word(0x01010101u * static_cast<uint32_t>(1 + i % 7));
-        }
-        return *this;
+// The directory's header and rectangle records, then its palette and its pages' pixels.
+void AddDirectory(fixtures::Content& content, const TDirectory& directory) {
+    std::vector<fixtures::RectList> lists;
+    for (const TPage& page : directory.Pages) {
+        lists.push_back(page.Rects);
     }
-
-    TContent& Directory(const TDirectory& directory) {
-        Word(static_cast<uint32_t>(directory.Pages.size())).Word(directory.Flag);
-        for (const TPage& page : directory.Pages) {
-            Word(static_cast<uint32_t>(page.Rects.size()));
-            for (const TRect& rect : page.Rects) {
-                std::string name = rect.Name.substr(0, 31);
-                name.resize(32, '\0');
-                bytes_.insert(bytes_.end(), name.begin(), name.end());
-                Word(rect.Left).Word(rect.Top).Word(rect.Right).Word(rect.Bottom).Word(0);
-            }
-        }
-        bytes_.insert(bytes_.end(), directory.Palette.begin(), directory.Palette.end());
-        for (const TPage& page : directory.Pages) {
-            bytes_.insert(bytes_.end(), page.Pixels.begin(), page.Pixels.end());
-        }
-        return *this;
+    content.Directory(lists, directory.Flag);
+    content.Append(directory.Palette);
+    for (const TPage& page : directory.Pages) {
+        content.Append(page.Pixels);
     }
-
-    // Pads to whole blocks and sets the first word to the size of the encoded file.
-    std::vector<uint8_t> Finish(int32_t blockLength) {
-        const size_t blockBytes = static_cast<size_t>(blockLength - 1) * 4;
-        bytes_.resize((bytes_.size() + blockBytes - 1) / blockBytes * blockBytes, 0);
-        const auto fileSize = static_cast<uint32_t>(bytes_.size() / blockBytes * blockLength * 4);
-        for (int i = 0; i < 4; ++i) {
-            bytes_[i] = static_cast<uint8_t>(fileSize >> (8 * i));
-        }
-        return bytes_;
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
+}
 
 // --- drawing ---
 
@@ -298,26 +266,25 @@ constexpr size_t ShownNameLength = 13;
 void WriteSample(const std::filesystem::path& folder, const TSample& sample) {
     for (const TDirectory& directory : sample.Directories) {
         for (const TPage& page : directory.Pages) {
-            for (const TRect& rect : page.Rects) {
-                if (rect.Name.size() > ShownNameLength) {
-                    throw std::runtime_error("rectangle name too long: " + rect.Name);
+            for (const Rect& rect : page.Rects) {
+                if (rect.name.size() > ShownNameLength) {
+                    throw std::runtime_error("rectangle name too long: " + rect.name);
                 }
             }
         }
     }
-    TContent content;
-    content.Filler(24);
+    // A size word and a few header words, then the directories with filler around them.
+    fixtures::Content content;
+    content.Word(0).Word(0x00000001).Word(0x00010203).Word(0x0A0B0C0D);
+    Filler(content, 24);
     for (const TDirectory& directory : sample.Directories) {
-        content.Directory(directory).Filler(16);
+        AddDirectory(content, directory);
+        Filler(content, 16);
     }
-    const std::vector<uint8_t> bytes = content.Finish(sample.BlockLength);
-
-    TPodBdfStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream.XorKey = sample.Key;
-    stream.BlockLength = sample.BlockLength;
     const std::string path = (folder / sample.Name).string();
-    stream.SaveToFile(path);
+    fixtures::WriteFile(path, fixtures::EncodePbdf(content.Bytes(), sample.Key,
+                                                   static_cast<uint32_t>(sample.BlockLength))
+                                  .bytes);
 
     // Read it back as the window will.
     TPodBdfStream loaded;

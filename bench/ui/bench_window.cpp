@@ -8,7 +8,6 @@
 #include <QTreeWidgetItem>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -16,6 +15,9 @@
 
 #include "BenchRatios.h"
 #include "pbdf/PodFiles.h"
+#include "support/PbdfEncoder.h"
+#include "support/TempFiles.h"
+#include "support/TextureContent.h"
 #include "textures/PodTextures.h"
 #include "ui/TreeView.h"
 #include "ui/VelvaneMain.h"
@@ -32,59 +34,44 @@ std::string BenchFile() {
     return (std::filesystem::temp_directory_path() / "velvane-bench-window.bl4").string();
 }
 
-void Word(std::vector<uint8_t>& bytes, uint32_t word) {
-    for (int i = 0; i < 4; ++i) {
-        bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
-    }
-}
-
-void Directory(std::vector<uint8_t>& bytes, int textures, int side, std::mt19937& random) {
-    Word(bytes, static_cast<uint32_t>(textures));
-    Word(bytes, 0);
+// A directory of textures with four rectangles each, then their pixels: random bytes, like real
+// pictures, scanned byte by byte.
+void AddDirectory(fixtures::Content& content, int textures, int side, std::mt19937& random) {
+    std::vector<fixtures::RectList> lists(static_cast<size_t>(textures));
     for (int t = 0; t < textures; ++t) {
-        Word(bytes, kRectsPerTexture);
         for (int r = 0; r < kRectsPerTexture; ++r) {
-            char name[32] = {};
-            std::snprintf(name, sizeof name, "tex%d_%d.tga", t, r);
-            bytes.insert(bytes.end(), name, name + sizeof name);
             const uint32_t edge = static_cast<uint32_t>(r) * 64;
-            for (uint32_t value : {edge, edge, edge + 63, edge + 63, 0u}) {
-                Word(bytes, value);
-            }
+            lists[static_cast<size_t>(t)].push_back(
+                {"tex" + std::to_string(t) + "_" + std::to_string(r) + ".tga", edge, edge,
+                 edge + 63, edge + 63});
         }
     }
-    // Pixels of random bytes, like real pictures, scanned byte by byte.
+    content.Directory(lists);
     const size_t pixelBytes = static_cast<size_t>(textures) * side * side * 2;
     for (size_t i = 0; i < pixelBytes; i += 4) {
-        Word(bytes, static_cast<uint32_t>(random()));
+        content.Word(static_cast<uint32_t>(random()));
     }
 }
 
-// Writes the file once per run and checks that the scan finds exactly its 300 textures.
+// Writes the file once per run (encoded by the tests' fixture builder, not by the writer) and
+// checks that the scan finds exactly its 300 textures.
 void MakeFile() {
     std::mt19937 random(2024);
-    std::vector<uint8_t> content;
-    Word(content, 0);
-    Word(content, 0x01020304);
-    Directory(content, kLargeTextures, 256, random);
-    Directory(content, kSmallTextures, 128, random);
+    fixtures::Content content;
+    content.Word(0).Word(0x01020304);
+    AddDirectory(content, kLargeTextures, 256, random);
+    AddDirectory(content, kSmallTextures, 128, random);
     const int32_t dataBytes = kFileBytes / 4 / kBlockLength * (kBlockLength - 1) * 4;
-    if (content.size() > static_cast<size_t>(dataBytes)) {
+    if (content.Size() > dataBytes) {
         std::fprintf(stderr, "bench_window: content too large\n");
         std::exit(1);
     }
-    content.resize(static_cast<size_t>(dataBytes), 0x5A);
-    const uint32_t fileSize = kFileBytes;
-    std::memcpy(content.data(), &fileSize, 4);
-
-    TPodBdfStream stream;
-    stream.WriteBuffer(content.data(), static_cast<int32_t>(content.size()));
-    stream.XorKey = 0x4B21;
-    stream.BlockLength = kBlockLength;
-    stream.SaveToFile(BenchFile());
+    content.Fill(static_cast<size_t>(dataBytes - content.Size()), 0x5A);
+    const fixtures::PbdfFile file = fixtures::EncodePbdf(content.Bytes(), 0x4B21, kBlockLength);
+    fixtures::WriteFile(BenchFile(), file.bytes);
 
     TPodTextures textures;
-    ScanTextures(content.data(), static_cast<int32_t>(content.size()), 1, 4, textures);
+    ScanTextures(file.content.data(), static_cast<int32_t>(file.content.size()), 1, 4, textures);
     if (textures.size() != kLargeTextures + kSmallTextures) {
         std::fprintf(stderr, "bench_window: the scan found %zu textures\n", textures.size());
         std::exit(1);

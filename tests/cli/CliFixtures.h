@@ -5,16 +5,17 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/PbdfTestFiles.h"
-#include "core/TextureFixtures.h"
+#include "support/PbdfEncoder.h"
+#include "support/TempFiles.h"
+#include "support/TextureContent.h"
 
 namespace clifix {
-using namespace testfiles;
+using namespace fixtures;
 struct Result {
     int code;
     std::string out;
@@ -57,18 +58,8 @@ inline Result Cli(const TempDir& dir, const std::vector<std::string>& args,
     return r;
 }
 
-// Encodes content as a blocked PBDF file whose first word holds the file size.
-inline std::vector<uint8_t> Pbdf(std::vector<uint8_t> content, uint32_t key, uint32_t length) {
-    const size_t blockBytes = (length - 1) * 4;
-    content.resize((content.size() + blockBytes - 1) / blockBytes * blockBytes, 0);
-    std::vector<uint32_t> words(content.size() / 4);
-    std::memcpy(words.data(), content.data(), content.size());
-    words[0] = static_cast<uint32_t>(words.size() / (length - 1) * length * 4);
-    return Encode(words, key, length);
-}
-
 // Pixel bytes of a fixed pattern that holds no marker.
-inline void Pattern(texfix::Content& c, size_t count) {
+inline void Pattern(Content& c, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         c.Fill(1, static_cast<uint8_t>((i * 7) ^ (i >> 8)));
     }
@@ -78,34 +69,29 @@ inline void Pattern(texfix::Content& c, size_t count) {
 // directory's textures are 256 x 256, the second's 128 x 128. Paletted (.bl3): all 256 x 256,
 // each directory with its palette.
 inline std::vector<uint8_t> TextureContent(bool paletted) {
-    texfix::Content c;
+    Content c;
     c.Word(0).Fill(40);
-    c.Directory({{texfix::Rect{"ROAD.TGA", 0, 0, 127, 63}, texfix::Rect{"sky_top"}},
-                 texfix::Named("WALL.bmp")});
+    c.Directory({{Rect{"ROAD.TGA", 0, 0, 127, 63}, Rect{"sky_top"}}, Named("WALL.bmp")});
     Pattern(c, paletted ? 768 + 2 * 65536 : 2 * 2 * 65536);
-    c.Directory({texfix::Named("BIKE.tga")});
+    c.Directory({Named("BIKE.tga")});
     Pattern(c, paletted ? 768 + 65536 : 2 * 128 * 128);
     return c.Bytes();
 }
 
+// A PBDF file of the texture content in blocks of 128 words, key 0x4B21, in a folder of its own.
 struct Fixture {
     TempDir dir;
     std::string file;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes;   // as stored
+    std::vector<uint8_t> content; // as it decodes
 
     Fixture(bool paletted = false, const char* name = "city.bl4") {
         file = dir.File(paletted ? "pal.bl3" : name);
-        bytes = Pbdf(TextureContent(paletted), 0x4B21, 128);
+        PbdfFile pbdf = EncodePbdf(TextureContent(paletted), 0x4B21, 128);
+        bytes = std::move(pbdf.bytes);
+        content = std::move(pbdf.content);
         WriteFile(file, bytes);
     }
-    std::vector<uint8_t> Decoded() const {
-        std::vector<uint32_t> plain;
-        for (size_t b = 0; b < bytes.size() / 512; ++b) {
-            for (size_t w = 0; w < 127; ++w) {
-                plain.push_back(GetWord(bytes, b * 128 + w) ^ 0x4B21u);
-            }
-        }
-        return ContentBytes(plain);
-    }
+    const std::vector<uint8_t>& Decoded() const { return content; }
 };
 } // namespace clifix

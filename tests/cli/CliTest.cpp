@@ -104,8 +104,8 @@ TEST(CliSave, RefusesFilesTheWindowWouldNotSave) {
     std::vector<uint32_t> words(50, 7);
     words[0] = 200;
     const Case cases[] = {
-        {Encode(words, 0x4B21, 0), "no checksum blocks"},
-        {Pbdf(std::vector<uint8_t>(2000, 1), 0x12345678, 128), "is not a 16-bit key"},
+        {EncodeWords(words, 0x4B21, 0), "no checksum blocks"},
+        {EncodePbdf(std::vector<uint8_t>(2000, 1), 0x12345678, 128).bytes, "is not a 16-bit key"},
     };
     for (const Case& c : cases) {
         const std::string in = dir.File("in.bl4");

@@ -13,37 +13,38 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/ImageTestBytes.h"
-#include "core/PbdfTestFiles.h"
-#include "core/TextureFixtures.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/PbdfCodec.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
+#include "support/ImageFiles.h"
+#include "support/PbdfEncoder.h"
+#include "support/TempFiles.h"
+#include "support/TextureContent.h"
 #include "textures/PodTextures.h"
 
-using testfiles::TempDir;
+using fixtures::TempDir;
 
 namespace {
 
-using TBytes = imagebytes::Bytes;
+using TBytes = fixtures::Bytes;
 
 // An 18-byte TGA header: type 2 (24-bit) or type 1 (8-bit with a 256-entry 24-bit map).
 TBytes TgaHeader(bool paletted, uint16_t width, uint16_t height) {
     const auto mapped = static_cast<uint8_t>(paletted ? 1 : 0);
-    return imagebytes::TgaHeader({0, mapped, static_cast<uint8_t>(paletted ? 1 : 2), 0,
-                                  static_cast<uint16_t>(paletted ? 256 : 0),
-                                  static_cast<uint8_t>(paletted ? 24 : 0), width, height,
-                                  static_cast<uint8_t>(paletted ? 8 : 24), 0});
+    return fixtures::TgaHeader({0, mapped, static_cast<uint8_t>(paletted ? 1 : 2), 0,
+                                static_cast<uint16_t>(paletted ? 256 : 0),
+                                static_cast<uint8_t>(paletted ? 24 : 0), width, height,
+                                static_cast<uint8_t>(paletted ? 8 : 24), 0});
 }
 
 // The 54 bytes of BMP file and information headers, 24-bit or 8-bit with 256 colours.
 TBytes BmpHeaders(bool paletted, int32_t width, int32_t height, uint32_t offBits) {
     TBytes b =
-        imagebytes::BmpHeaders({"BM", 40, width, height, static_cast<uint16_t>(paletted ? 8 : 24),
-                                0, paletted ? 256u : 0u});
-    imagebytes::Put32(b, 10, offBits);
+        fixtures::BmpHeaders({"BM", 40, width, height, static_cast<uint16_t>(paletted ? 8 : 24), 0,
+                              paletted ? 256u : 0u});
+    fixtures::Put32(b, 10, offBits);
     return b;
 }
 
@@ -119,7 +120,7 @@ TEST(ImageHeaderLimits, HugePixelOffsetEndsInAReadError) {
 TEST(PbdfLimits, FileLargerThanAStreamHoldsIsRefusedAndChangesNothing) {
     TempDir dir;
     const std::string small = dir.File("small.bl4");
-    testfiles::WriteFile(small, testfiles::Encode({4}, 0x4B21, 0));
+    fixtures::WriteFile(small, fixtures::EncodeWords({4}, 0x4B21, 0));
     const std::string huge = dir.File("huge 3 GiB.bl4");
     const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -168,10 +169,10 @@ TEST(PbdfLimits, GivenBlockLengthsStayInsideTheWords) {
 // --- Names that are not text --------------------------------------------------------------
 
 TEST(NameLimits, RectangleNamesKeepTheirBytesCutAt13) {
-    texfix::Content content;
-    content.Fill(8).Directory({{texfix::Rect{"\xE9t\xE9\xFF\x80.tga"}},
-                               {texfix::Rect{"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B"
-                                             "\x8C\x8D\x8E\x8F.TGA"}}});
+    fixtures::Content content;
+    content.Fill(8).Directory({{fixtures::Rect{"\xE9t\xE9\xFF\x80.tga"}},
+                               {fixtures::Rect{"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B"
+                                               "\x8C\x8D\x8E\x8F.TGA"}}});
     content.Tail();
     const TPodTextures textures = content.Scan(1, 4);
     ASSERT_EQ(textures.size(), 2u);
@@ -184,8 +185,8 @@ TEST(NameLimits, RectangleNamesKeepTheirBytesCutAt13) {
 // hits, so these directories are not found.
 TEST(NameLimits, HighBytesAreNoMarkers) {
     for (const char* name : {"a\xAEtga", "a.\xF4ga", "a.\xD4GA", "\xF3ky_a"}) {
-        texfix::Content content;
-        content.Fill(8).Directory({texfix::Named(name)});
+        fixtures::Content content;
+        content.Fill(8).Directory({fixtures::Named(name)});
         content.Tail();
         EXPECT_TRUE(content.Scan(1, 4).empty()) << name;
     }
@@ -198,24 +199,24 @@ TEST(NameLimits, HighBytesAreNoMarkers) {
 TEST(PathLimits, SpacesAndNonAsciiNamesLoadSaveAndShowInMessages) {
     const std::vector<std::string> names = {"with space.bl4", "d\xC3\xA9j\xC3\xA0 vu \xC3\xBC.bl4",
                                             "\xE9t\xE9 latin1.bl4", "\xE6\x97\xA5\xE6\x9C\xAC.bl4"};
-    const TBytes file = testfiles::Encode(testfiles::PlainWords(3, 128), 0x4B21, 128);
+    const TBytes file = fixtures::EncodeWords(fixtures::PlainWords(3, 128), 0x4B21, 128);
     for (const std::string& name : names) {
         TempDir dir;
         const auto folder = dir.Path() / "dossier \xC3\xA9t\xC3\xA9 ";
         std::filesystem::create_directories(folder);
         const std::string path = (folder / name).string();
         const std::string copy = (folder / ("copie " + name)).string();
-        testfiles::WriteFile(path, file);
+        fixtures::WriteFile(path, file);
 
         TPodBdfStream stream;
         stream.LoadFromFile(path);
         EXPECT_EQ(stream.Size(), 3 * 127 * 4) << name;
         stream.SaveToFile(copy);
-        EXPECT_EQ(testfiles::ReadFile(copy), file) << name;
+        EXPECT_EQ(fixtures::ReadFile(copy), file) << name;
 
         TBytes damaged = file;
         damaged[3 * 512 - 1] ^= 1;
-        testfiles::WriteFile(path, damaged);
+        fixtures::WriteFile(path, damaged);
         stream.Reset();
         try {
             stream.LoadFromFile(path);

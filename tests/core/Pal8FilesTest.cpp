@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/ImageTestBytes.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
+#include "support/ImageFiles.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
-using namespace imagebytes;
+using namespace fixtures;
 
 // A texture palette (red, green, blue) whose entries all differ in every channel order.
 Bytes TexturePalette() {
@@ -41,23 +42,24 @@ Bytes RandomIndices(int32_t width, int32_t height, unsigned seed) {
 
 // A colour-mapped TGA file; every field defaults to the accepted form. The colour map holds
 // colorMapLength entries of blue, green, red: entry k is (k + 1, 100 + k, 200 - k).
-struct TgaFile {
-    uint8_t colorMapType = 1;
-    uint8_t imageType = 1;
-    uint16_t colorMapFirst = 0;
-    uint16_t colorMapLength = 4;
-    uint8_t colorMapEntrySize = 24;
-    uint16_t width = 2;
-    uint16_t height = 2;
-    uint8_t depth = 8;
-    uint8_t descriptor = 0;
+struct TgaFile : TgaHeaderFields {
     Bytes id;
     Bytes pixels = {0, 1, 2, 3};
 
+    TgaFile() {
+        colorMapType = 1;
+        imageType = 1;
+        colorMapLength = 4;
+        colorMapEntrySize = 24;
+        width = 2;
+        height = 2;
+        depth = 8;
+    }
+
     Bytes Build() const {
-        Bytes b =
-            TgaHeader({static_cast<uint8_t>(id.size()), colorMapType, imageType, colorMapFirst,
-                       colorMapLength, colorMapEntrySize, width, height, depth, descriptor});
+        TgaHeaderFields header = *this;
+        header.idLength = static_cast<uint8_t>(id.size());
+        Bytes b = TgaHeader(header);
         b.insert(b.end(), id.begin(), id.end());
         for (int k = 0; k < colorMapLength && colorMapEntrySize == 24; ++k) {
             b.insert(b.end(), {static_cast<uint8_t>(k + 1), static_cast<uint8_t>(100 + k),
@@ -77,24 +79,23 @@ struct TgaFile {
 // An 8-bit BMP file; every field defaults to the accepted form. The colour table holds
 // colorCount entries of blue, green, red, reserved: entry k is (k + 1, 100 + k, 200 - k, 77).
 // bfOffBits is the real pixel offset unless offBits is set.
-struct BmpFile {
-    std::string type = "BM";
-    uint32_t biSize = 40;
-    int32_t width = 2;
-    int32_t height = 2;
-    uint16_t bitCount = 8;
-    uint32_t compression = 0;
-    uint32_t clrUsed = 4;
+struct BmpFile : BmpHeaderFields {
     int colorCount = 4;
     Bytes gap;                                         // after the colour table
     Bytes rows = {0, 1, 0xEE, 0xEE, 2, 3, 0xEE, 0xEE}; // padded to 4, bottom row first
     int64_t offBits = -1;
 
+    BmpFile() {
+        width = 2;
+        height = 2;
+        bitCount = 8;
+        clrUsed = 4;
+    }
+
     Bytes Build() const {
         // Only a plausible longer header is laid out; a huge biSize stays a bare claim.
         const size_t infoSize = biSize > 40 && biSize <= 1024 ? biSize : 40;
-        Bytes b = BmpHeaders({type, biSize, width, height, bitCount, compression, clrUsed},
-                             infoSize, 0xDD);
+        Bytes b = BmpHeaders(*this, infoSize, 0xDD);
         for (int k = 0; k < colorCount; ++k) {
             b.insert(b.end(), {static_cast<uint8_t>(k + 1), static_cast<uint8_t>(100 + k),
                                static_cast<uint8_t>(200 - k), 77});

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/PbdfTestFiles.h"
 #include "pbdf/PbdfCodec.h"
 #include "platform/CpuFeatures.h"
+#include "support/PbdfEncoder.h"
 
 TEST(PbdfCodec, ChainedWordsDecodeForEveryCountAroundTheChunkSize) {
     std::mt19937 random(5);
@@ -25,7 +25,7 @@ TEST(PbdfCodec, ChainedWordsDecodeForEveryCountAroundTheChunkSize) {
         std::vector<uint32_t> words;
         uint32_t c = start;
         for (const uint32_t p : plain) {
-            c = testfiles::ChainStep(p, c);
+            c = fixtures::ChainStep(p, c);
             words.push_back(c);
         }
         const uint32_t lastRaw = c;

@@ -1,14 +1,15 @@
 // Loading PBDF files: key derivation, block-length detection, both word schemes, checksums,
-// and the partly loaded state. Inputs come from the test-side encoder in PbdfTestFiles.h.
+// and the partly loaded state. Inputs come from the test-side encoder in support/PbdfEncoder.h.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "PbdfTestFiles.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/StreamErrors.h"
+#include "support/PbdfEncoder.h"
+#include "support/TempFiles.h"
 
-using namespace testfiles;
+using namespace fixtures;
 
 namespace {
 struct Loaded {
@@ -57,7 +58,7 @@ TEST(PbdfLoad, UnblockedFilesDecodeEveryWholeWord) {
         plain[i] = i * 0x01010101u;
     }
     plain[0] = 403;
-    std::vector<uint8_t> file = Encode(plain, 0xDEADBEEF, 0);
+    std::vector<uint8_t> file = EncodeWords(plain, 0xDEADBEEF, 0);
     file.insert(file.end(), {1, 2, 3});
     const Loaded l = Load(dir, file);
     EXPECT_EQ(l.key, 0xDEADBEEFu); // any 32-bit key is accepted
@@ -84,7 +85,7 @@ TEST(PbdfLoad, BlockedFilesDropChecksumsAndTrailingBytes) {
     TempDir dir;
     for (const Case& c : cases) {
         const std::vector<uint32_t> plain = PlainWords(c.blocks, c.length, 11, c.extra);
-        std::vector<uint8_t> file = Encode(plain, c.key, c.length);
+        std::vector<uint8_t> file = EncodeWords(plain, c.key, c.length);
         file.insert(file.end(), c.extra, 0xEE);
         const Loaded l = Load(dir, file);
         EXPECT_EQ(l.key, c.key) << c.what;
@@ -99,7 +100,7 @@ TEST(PbdfLoad, DivisibilityUsesTheWordCountNotTheByteLength) {
     // 16384. The length is still 0x1000 and the trailing bytes are ignored.
     TempDir dir;
     const std::vector<uint32_t> plain = PlainWords(3, 0x1000, 5, 4096);
-    std::vector<uint8_t> file = Encode(plain, 0x4B21, 0x1000);
+    std::vector<uint8_t> file = EncodeWords(plain, 0x4B21, 0x1000);
     file.insert(file.end(), 4096, 0x42);
     const Loaded l = Load(dir, file);
     EXPECT_EQ(l.blockLength, 0x1000);
@@ -111,14 +112,14 @@ TEST(PbdfLoad, TheSmallestMatchingLengthWins) {
     // is detected as 128 (when the size is divisible by 128) and then fails on a later block.
     TempDir dir;
     std::vector<uint32_t> plain = PlainWords(1, 0x1000, 3);
-    std::vector<uint8_t> file = Encode(plain, 0x4B21, 0x1000);
+    std::vector<uint8_t> file = EncodeWords(plain, 0x4B21, 0x1000);
     uint32_t sum = 0;
     for (size_t i = 0; i < 127; ++i) {
         sum += plain[i];
     }
     // Make plain word 127 encode to that sum: a checksum look-alike.
     plain[127] = sum ^ 0x4B21;
-    file = Encode(plain, 0x4B21, 0x1000);
+    file = EncodeWords(plain, 0x4B21, 0x1000);
     const std::string name = dir.File("a.bl4");
     WriteFile(name, file);
     TPodBdfStream s;
@@ -129,7 +130,7 @@ TEST(PbdfLoad, TheSmallestMatchingLengthWins) {
 TEST(PbdfLoad, DamagedFirstChecksumLoadsAsUnblocked) {
     TempDir dir;
     const std::vector<uint32_t> plain = PlainWords(2, 128, 9);
-    std::vector<uint8_t> file = Encode(plain, 0x4B21, 128);
+    std::vector<uint8_t> file = EncodeWords(plain, 0x4B21, 128);
     file[127 * 4] ^= 1; // the first block's checksum
     const Loaded l = Load(dir, file);
     EXPECT_EQ(l.blockLength, 0);
@@ -142,7 +143,7 @@ TEST(PbdfLoad, DamagedLaterChecksumFailsNamingTheFileAndKeepsThePartialContent) 
     for (uint32_t key : {0x4B21u, 0x7A64u}) {
         TempDir dir;
         const std::vector<uint32_t> plain = PlainWords(4, 128, 21);
-        std::vector<uint8_t> file = Encode(plain, key, 128);
+        std::vector<uint8_t> file = EncodeWords(plain, key, 128);
         file[(2 * 128 + 5) * 4] ^= 0x10; // a data word of the third block
         const std::string name = dir.File("track one.bl4");
         WriteFile(name, file);
@@ -163,7 +164,7 @@ TEST(PbdfLoad, DamagedLaterChecksumFailsNamingTheFileAndKeepsThePartialContent) 
 TEST(PbdfLoad, KeyAndLengthGivenOnEntryAreUsed) {
     TempDir dir;
     const std::vector<uint32_t> plain = PlainWords(3, 0x900, 4);
-    const std::vector<uint8_t> file = Encode(plain, 0x7A64, 0x900);
+    const std::vector<uint8_t> file = EncodeWords(plain, 0x7A64, 0x900);
     const Loaded given = Load(dir, file, 0x7A64, 0x900);
     EXPECT_EQ(given.content, ContentBytes(plain));
     // A positive length on entry checks the first block too.

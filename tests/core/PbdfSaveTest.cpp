@@ -7,12 +7,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "PbdfTestFiles.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/StreamErrors.h"
+#include "support/PbdfEncoder.h"
+#include "support/TempFiles.h"
 
-using namespace testfiles;
+using namespace fixtures;
 
 namespace {
 void Fill(TPodBdfStream& s, const std::vector<uint8_t>& bytes, uint32_t key, int32_t length) {
@@ -51,7 +52,8 @@ TEST(PbdfSave, LayoutsMatchTheIndependentEncoder) {
                          : std::vector<uint32_t>{24, 1, 2, 3, 0xFFFFFFFF, 5};
         TPodBdfStream s;
         Fill(s, ContentBytes(plain), c.key, c.length);
-        EXPECT_EQ(Saved(dir, s), Encode(plain, c.key, static_cast<uint32_t>(c.length))) << c.what;
+        EXPECT_EQ(Saved(dir, s), EncodeWords(plain, c.key, static_cast<uint32_t>(c.length)))
+            << c.what;
     }
 }
 
@@ -63,7 +65,7 @@ TEST(PbdfSave, DropsIncompleteBlocksAndTrailingBytes) {
     std::vector<uint8_t> bytes = ContentBytes(plain);
     bytes.insert(bytes.end(), 100, 7);
     Fill(s, bytes, 0x4B21, 128);
-    EXPECT_EQ(Saved(dir, s), Encode(plain, 0x4B21, 128));
+    EXPECT_EQ(Saved(dir, s), EncodeWords(plain, 0x4B21, 128));
     // A content shorter than one block gives an empty file.
     Fill(s, std::vector<uint8_t>(500, 1), 0x4B21, 128);
     EXPECT_TRUE(Saved(dir, s).empty());
@@ -130,7 +132,7 @@ TEST(PbdfSave, LoadSaveLoadGivesTheSameFileAndContent) {
     TempDir dir;
     for (uint32_t key : {0x4B21u, 0x7A64u, 0x63D8u}) {
         const std::vector<uint32_t> plain = PlainWords(5, 0x600, key);
-        const std::vector<uint8_t> file = Encode(plain, key, 0x600);
+        const std::vector<uint8_t> file = EncodeWords(plain, key, 0x600);
         WriteFile(dir.File("a.bv8"), file);
         TPodBdfStream first;
         first.LoadFromFile(dir.File("a.bv8"));

@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/ImageTestBytes.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
+#include "support/ImageFiles.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
-using namespace imagebytes;
+using namespace fixtures;
 
 // A palette whose entry i is (i, 255 - i, i / 2) as red, green, blue.
 Bytes RampPalette() {
@@ -53,7 +54,7 @@ void ExpectHeader(const TDibSection& bitmap, int32_t width, int32_t height, uint
 
 TEST(Rgb565Preview, WidensChannelsTopRowFirstWithZeroPadding) {
     // 1 x 5: one pixel a row, each row 3 pixel bytes and one padding byte.
-    auto pixels = StreamOf(Words({0xF800, 0x07E0, 0x001F, 0x0000, 0xFFFF}));
+    auto pixels = StreamOf(Rgb565Bytes({0xF800, 0x07E0, 0x001F, 0x0000, 0xFFFF}));
     const HBITMAP bitmap = Rgb565ToDib(pixels, 1, 5);
     ASSERT_TRUE(bitmap);
     ExpectHeader(*bitmap, 1, 5, 24, 4, 0);
@@ -76,7 +77,7 @@ TEST(Rgb565Preview, RowStrideIsThreeBytesAPixelRoundedUpToFour) {
         SCOPED_TRACE(c.width);
         Bytes texture;
         for (int32_t i = 0; i < c.width * 2; ++i) {
-            const Bytes word = Words({static_cast<uint16_t>(i < c.width ? 0xFFFF : 0xF800)});
+            const Bytes word = Rgb565Bytes({static_cast<uint16_t>(i < c.width ? 0xFFFF : 0xF800)});
             texture.insert(texture.end(), word.begin(), word.end());
         }
         auto pixels = StreamOf(texture);

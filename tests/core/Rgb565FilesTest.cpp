@@ -10,37 +10,36 @@
 #include <string>
 #include <vector>
 
-#include "core/ImageTestBytes.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
+#include "support/ImageFiles.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
-using namespace imagebytes;
+using namespace fixtures;
 
 Bytes RandomTexture(int32_t width, int32_t height, unsigned seed) {
     return RandomBytes(static_cast<size_t>(2 * width * height), seed);
 }
 
 // A true-colour TGA file; every field defaults to the accepted form.
-struct TgaFile {
-    uint8_t colorMapType = 0;
-    uint8_t imageType = 2;
-    uint16_t colorMapFirst = 0;
-    uint16_t colorMapLength = 0;
-    uint8_t colorMapEntrySize = 0;
-    uint16_t width = 1;
-    uint16_t height = 2;
-    uint8_t depth = 24;
-    uint8_t descriptor = 0;
+struct TgaFile : TgaHeaderFields {
     Bytes id;
     Bytes pixels; // blue, green, red, as stored
 
+    TgaFile() {
+        imageType = 2;
+        width = 1;
+        height = 2;
+        depth = 24;
+    }
+
     Bytes Build() const {
-        Bytes b =
-            TgaHeader({static_cast<uint8_t>(id.size()), colorMapType, imageType, colorMapFirst,
-                       colorMapLength, colorMapEntrySize, width, height, depth, descriptor});
+        TgaHeaderFields header = *this;
+        header.idLength = static_cast<uint8_t>(id.size());
+        Bytes b = TgaHeader(header);
         b.insert(b.end(), id.begin(), id.end());
         b.insert(b.end(), pixels.begin(), pixels.end());
         return b;
@@ -49,19 +48,19 @@ struct TgaFile {
 
 // A 24-bit BMP file; every field defaults to the accepted form. bfOffBits is the real pixel
 // offset unless offBits is set.
-struct BmpFile {
-    std::string type = "BM";
-    uint32_t biSize = 40;
-    int32_t width = 1;
-    int32_t height = 2;
-    uint16_t bitCount = 24;
-    uint32_t compression = 0;
+struct BmpFile : BmpHeaderFields {
     Bytes gap; // between the 40-byte information header and the pixels
     Bytes rows;
     int64_t offBits = -1;
 
+    BmpFile() {
+        width = 1;
+        height = 2;
+        bitCount = 24;
+    }
+
     Bytes Build() const {
-        Bytes b = BmpHeaders({type, biSize, width, height, bitCount, compression});
+        Bytes b = BmpHeaders(*this);
         const uint32_t off = offBits >= 0 ? static_cast<uint32_t>(offBits) : 54 + gap.size();
         Put32(b, 2, static_cast<uint32_t>(54 + gap.size() + rows.size()));
         Put32(b, 10, off);
@@ -114,7 +113,7 @@ const std::string RefusedRgb888 = "Unsupported image file (required: Uncompresse
 } // namespace
 
 TEST(Rgb565Export, Tga2x2IsHeaderThenRowsFromTheLast) {
-    auto source = StreamOf(Words({0xF800, 0x07E0, 0x001F, 0xFFFF}));
+    auto source = StreamOf(Rgb565Bytes({0xF800, 0x07E0, 0x001F, 0xFFFF}));
     TMemoryStream file;
     Rgb565ToTga(source, file, 2, 2);
     const Bytes expected = {0, 0, 2,   0,  0,   0,   0, 0, 0,   0,   0,   0, 2,
@@ -124,7 +123,7 @@ TEST(Rgb565Export, Tga2x2IsHeaderThenRowsFromTheLast) {
 }
 
 TEST(Rgb565Export, Bmp1x1Is58Bytes) {
-    auto source = StreamOf(Words({0xF81F}));
+    auto source = StreamOf(Rgb565Bytes({0xF81F}));
     TMemoryStream file;
     Rgb565ToBmp(source, file, 1, 1);
     const Bytes expected = {
@@ -171,7 +170,7 @@ TEST(Rgb565Import, NarrowsByDroppingLowBits) {
         TgaFile tga;
         tga.height = 1;
         tga.pixels = {c.blue, c.green, c.red};
-        EXPECT_EQ(Import(TgaToRgb565, tga.Build(), 1, 1), Words({c.word}));
+        EXPECT_EQ(Import(TgaToRgb565, tga.Build(), 1, 1), Rgb565Bytes({c.word}));
     }
 }
 
@@ -179,16 +178,16 @@ TEST(Rgb565Import, TgaDescriptorDecidesRowOrder) {
     TgaFile tga;
     tga.pixels = Concat({PixelA, PixelB});
     tga.descriptor = 0x20; // top row first
-    EXPECT_EQ(Import(TgaToRgb565, tga.Build(), 1, 2), Words({WordA, WordB}));
+    EXPECT_EQ(Import(TgaToRgb565, tga.Build(), 1, 2), Rgb565Bytes({WordA, WordB}));
     tga.descriptor = 0x00; // bottom row first
-    EXPECT_EQ(Import(TgaToRgb565, tga.Build(), 1, 2), Words({WordB, WordA}));
+    EXPECT_EQ(Import(TgaToRgb565, tga.Build(), 1, 2), Rgb565Bytes({WordB, WordA}));
 }
 
 TEST(Rgb565Import, TgaImageIdIsSkipped) {
     TgaFile tga;
     tga.id = {1, 2, 3, 4, 5};
     tga.pixels = Concat({PixelA, PixelB});
-    EXPECT_EQ(Import(TgaToRgb565, tga.Build(), 1, 2), Words({WordB, WordA}));
+    EXPECT_EQ(Import(TgaToRgb565, tga.Build(), 1, 2), Rgb565Bytes({WordB, WordA}));
 }
 
 TEST(Rgb565Import, TgaOtherFormsAreRefused) {
@@ -238,27 +237,27 @@ TEST(Rgb565Import, FileOfAnotherSizeIsRefusedWithTheTextureSize) {
 TEST(Rgb565Import, BmpRowOrderFollowsTheSignOfTheHeight) {
     BmpFile bmp;
     bmp.rows = PaddedRowsAB();
-    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Words({WordB, WordA}));
+    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Rgb565Bytes({WordB, WordA}));
     bmp.height = -2; // top-down
-    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Words({WordA, WordB}));
+    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Rgb565Bytes({WordA, WordB}));
 }
 
 TEST(Rgb565Import, BmpPixelsAreFoundThroughTheirOffset) {
     BmpFile bmp;
     bmp.rows = PaddedRowsAB();
     bmp.gap = {0xAA, 0xBB, 0xCC, 0xDD}; // bfOffBits 58
-    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Words({WordB, WordA}));
+    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Rgb565Bytes({WordB, WordA}));
 
     // A longer information header: its size is not looked at, the offset passes over it.
     bmp.biSize = 124;
     bmp.gap = Bytes(84, 0xEE);
-    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Words({WordB, WordA}));
+    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Rgb565Bytes({WordB, WordA}));
 
     // An offset inside the headers skips nothing.
     bmp.biSize = 40;
     bmp.gap.clear();
     bmp.offBits = 20;
-    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Words({WordB, WordA}));
+    EXPECT_EQ(Import(BmpToRgb565, bmp.Build(), 1, 2), Rgb565Bytes({WordB, WordA}));
 }
 
 TEST(Rgb565Import, BmpOtherFormsAreRefused) {
@@ -343,7 +342,7 @@ TEST(Rgb565Convert, ExportThenImportGivesTheSameBytes) {
 
 TEST(Rgb565Convert, StreamsAreUsedFromTheirCurrentPositions) {
     Bytes prefixed = {0xEE, 0xEE, 0xEE};
-    const Bytes texture = Words({0xF800, 0x001F});
+    const Bytes texture = Rgb565Bytes({0xF800, 0x001F});
     prefixed.insert(prefixed.end(), texture.begin(), texture.end());
     auto source = StreamOf(prefixed);
     source.SetPosition(3);

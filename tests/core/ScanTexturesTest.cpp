@@ -6,16 +6,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/TextureFixtures.h"
 #include "platform/StreamErrors.h"
+#include "support/TextureContent.h"
 #include "textures/PodTextures.h"
 
+using fixtures::Content;
+using fixtures::Named;
+using fixtures::Rect;
+using fixtures::RectList;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using texfix::Content;
-using texfix::Named;
-using texfix::Rect;
-using texfix::RectList;
 
 namespace {
 

@@ -68,7 +68,8 @@ TEST_F(MainFormTest, SaveKeepsTheOldestVersionAsTheBackup) {
     EXPECT_EQ(Read(path + ".bak"), fixture.file.bytes);
     auto changed = fixture.file.content;
     changed[fixture.pixData[0]] ^= 0xFF;
-    EXPECT_EQ(Read(path), pbdffix::Encode(changed, winfix::CircuitKey, winfix::CircuitBlock).bytes);
+    EXPECT_EQ(Read(path),
+              fixtures::EncodePbdf(changed, winfix::CircuitKey, winfix::CircuitBlock).bytes);
 }
 
 TEST_F(MainFormTest, SaveLeavesAnExistingBackupAndMakesNoneForANewName) {

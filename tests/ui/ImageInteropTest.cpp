@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "cli/PngImages.h"
-#include "core/ImageTestBytes.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
-using namespace imagebytes;
+using namespace fixtures;
 
 struct Size {
     int32_t width, height;

@@ -14,13 +14,11 @@
 #include <QTreeWidgetItem>
 #include <QWindow>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "PbdfFixtures.h"
+#include "support/TempFiles.h"
 #include "ui/ImageControl.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
@@ -84,15 +82,12 @@ protected:
 
     QString Write(const QString& name, const std::vector<uint8_t>& bytes) const {
         const QString path = Path(name);
-        std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        fixtures::WriteFile(QFile::encodeName(path).toStdString(), bytes);
         return path;
     }
 
     static std::vector<uint8_t> Read(const QString& path) {
-        std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return fixtures::ReadFile(QFile::encodeName(path).toStdString());
     }
 
     static bool Exists(const QString& path) { return QFile::exists(path); }

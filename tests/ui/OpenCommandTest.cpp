@@ -148,12 +148,12 @@ TEST_F(MainFormTest, AFailedLoadAfterAGoodOneLeavesOnlyOpen) {
 }
 
 TEST_F(MainFormTest, AScanErrorKeepsTheReportAndAllowsDumpButShowsNoTree) {
-    pbdffix::Content content;
-    content.Directory(0, {{{"first.tga", 0, 0, 255, 255}}});
-    content.Append(pbdffix::Rgb565Bands(256));
+    fixtures::Content content = winfix::CircuitContent();
+    content.Directory({{{"first.tga", 0, 0, 255, 255}}});
+    content.Append(winfix::Rgb565Bands(256));
     // A second directory whose second texture has a negative rectangle count.
     content.Word(2).Word(0).Word(1).Record({"bad.tga", 0, 0, 255, 255}).Word(0xFFFFFFFF);
-    Open(Write("broken.bl4", pbdffix::Encode(content.bytes, 0x4B21, 128).bytes));
+    Open(Write("broken.bl4", fixtures::EncodePbdf(content.Bytes(), 0x4B21, 128).bytes));
 
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(MemoLines().size(), 10);

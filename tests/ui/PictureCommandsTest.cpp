@@ -6,26 +6,19 @@
 #include "WindowFiles.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes(const TMemoryStream& stream) {
-    return {stream.Memory(), stream.Memory() + stream.Size()};
-}
-
-TMemoryStream StreamOf(const std::vector<uint8_t>& bytes) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream.SetPosition(0);
-    return stream;
-}
+using fixtures::BytesOf;
+using fixtures::StreamOf;
 
 // The image file the converters make of RGB565 pixels (256 x 256).
 std::vector<uint8_t> DirectImage(const std::vector<uint8_t>& pixels, bool bmp, int side = 256) {
     TMemoryStream source = StreamOf(pixels);
     TMemoryStream file;
     (bmp ? Rgb565ToBmp : Rgb565ToTga)(source, file, side, side);
-    return Bytes(file);
+    return BytesOf(file);
 }
 
 std::vector<uint8_t> PalettedImage(const std::vector<uint8_t>& pixels,
@@ -34,7 +27,7 @@ std::vector<uint8_t> PalettedImage(const std::vector<uint8_t>& pixels,
     TMemoryStream colours = StreamOf(palette);
     TMemoryStream file;
     (bmp ? Pal8ToBmp : Pal8ToTga)(source, colours, file, 256, 256);
-    return Bytes(file);
+    return BytesOf(file);
 }
 
 std::vector<uint8_t> ContentBytes(const TPodBdfStream& stream, int32_t offset, int32_t count) {
@@ -125,7 +118,7 @@ TEST_F(MainFormTest, ImportPatchesTheContentAndShowsTheTextureAgain) {
     const auto fixture = winfix::DirectCircuit();
     Open(Write("track.bl4", fixture.file.bytes));
     Select(Child(0, 2));
-    const auto newPixels = pbdffix::Rgb565Bands(256, 0x1082);
+    const auto newPixels = winfix::Rgb565Bands(256, 0x1082);
     Answer(*form->ImpoDialog, Write("new.bmp", DirectImage(newPixels, true)), 2);
 
     Click(form->ImpoButton);
@@ -175,8 +168,8 @@ TEST_F(MainFormTest, ImportIntoAPalettedTextureRecoloursItsDirectory) {
     const auto fixture = winfix::PalettedCircuit();
     Open(Write("track.bl3", fixture.file.bytes));
     Select(Node(0));
-    const auto palette = pbdffix::Palette(0x3C);
-    Answer(*form->ImpoDialog, Write("new.tga", PalettedImage(pbdffix::Pal8Bands(), palette, false)),
+    const auto palette = winfix::Palette(0x3C);
+    Answer(*form->ImpoDialog, Write("new.tga", PalettedImage(winfix::Pal8Bands(), palette, false)),
            1);
     Click(form->ImpoButton);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
@@ -196,15 +189,15 @@ TEST_F(MainFormTest, ImportRefusesAnImageThatDoesNotFitAndChangesNothing) {
         QString message;
     };
     const Case cases[] = {
-        {"wrong size", "track.bl4", DirectImage(pbdffix::Rgb565Bands(128), false, 128), 1,
+        {"wrong size", "track.bl4", DirectImage(winfix::Rgb565Bands(128), false, 128), 1,
          "Unsupported image size (required: 256x256)"},
-        {"bitmap read as TGA", "track.bl4", DirectImage(pbdffix::Rgb565Bands(256), true), 1,
+        {"bitmap read as TGA", "track.bl4", DirectImage(winfix::Rgb565Bands(256), true), 1,
          "Unsupported image file (required: Uncompressed RGB888)"},
         {"24-bit image into a paletted texture", "track.bl3",
-         DirectImage(pbdffix::Rgb565Bands(256), false), 1,
+         DirectImage(winfix::Rgb565Bands(256), false), 1,
          "Unsupported image file (required: Uncompressed PAL888)"},
         {"24-bit bitmap into a paletted texture", "track.bl3",
-         DirectImage(pbdffix::Rgb565Bands(256), true), 2,
+         DirectImage(winfix::Rgb565Bands(256), true), 2,
          "Unsupported image file (required: Uncompressed PAL8888)"},
     };
     for (const Case& c : cases) {

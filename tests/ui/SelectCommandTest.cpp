@@ -78,7 +78,7 @@ TEST_F(MainFormTest, ATextureNodeShowsItsDetailsAndItsPixelsAtOneToOne) {
     int wrong = 0;
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
-            const QRgb expected = Rgb565Colour(pbdffix::BandColour(x, y, 256) ^ 0x0841);
+            const QRgb expected = Rgb565Colour(winfix::BandColour(x, y, 256) ^ 0x0841);
             wrong += shown.pixel(x, y) != expected;
         }
     }
@@ -102,7 +102,7 @@ TEST_F(MainFormTest, ARectangleNodeOutlinesItInRedOverTheWholeTexture) {
         for (int x = 0; x < 256; ++x) {
             const QRgb expected = outline.count({x, y}) != 0
                                       ? qRgb(255, 0, 0)
-                                      : Rgb565Colour(pbdffix::BandColour(x, y, 256));
+                                      : Rgb565Colour(winfix::BandColour(x, y, 256));
             wrong += shown.pixel(x, y) != expected;
         }
     }
@@ -113,7 +113,7 @@ TEST_F(MainFormTest, OutlineEdgesMapToTheTextureAndAreClippedToIt) {
     struct Case {
         const char* what;
         int side;
-        pbdffix::Rect rect;
+        fixtures::Rect rect;
         Pixels expected;
     };
     const Case cases[] = {
@@ -155,7 +155,7 @@ TEST_F(MainFormTest, APalettedTextureShowsItsPaletteColours) {
     Select(Child(0, 0));
     EXPECT_EQ(MemoLines()[1], "  Name  : 'sky_day.bmp'");
     const QImage shown = ShownTexture(256);
-    const std::vector<uint8_t> palette = pbdffix::Palette();
+    const std::vector<uint8_t> palette = winfix::Palette();
     for (int x : {0, 1, 70, 130, 200, 254}) {
         const int index = x * 4 / 256 + 1;
         // Row 128 lies inside the outline's box but off its edges.

@@ -1,0 +1,36 @@
+#pragma once
+// Files for a test: a temporary folder of its own, and whole files written and read back.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "LittleEndian.h"
+
+namespace fixtures {
+
+// A fresh temporary folder, removed with everything in it afterwards (also when a test made it
+// read-only).
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes the whole file, replacing any of that name; raises std::runtime_error on failure.
+void WriteFile(const std::string& name, const uint8_t* data, size_t size);
+void WriteFile(const std::string& name, const Bytes& bytes);
+
+// The whole file; raises std::runtime_error when it cannot be read.
+Bytes ReadFile(const std::string& name);
+
+} // namespace fixtures
