@@ -17,8 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/PbdfTestFiles.h"
 #include "pbdf/PodFileInfo.h"
+#include "support/TempFiles.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -84,7 +84,7 @@ std::map<std::string, std::string> DesktopEntry(const fs::path& path) {
 class InstallTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        prefix_ = std::make_unique<testfiles::TempDir>();
+        prefix_ = std::make_unique<fixtures::TempDir>();
         installed_ = Shell("cmake --install " + Quote(VELVANE_BUILD_DIR) + " --prefix " +
                            Quote(prefix_->Path()));
     }
@@ -102,10 +102,10 @@ protected:
     static fs::path DesktopFile() { return Prefix() / "share/applications/velvane.desktop"; }
 
 private:
-    static std::unique_ptr<testfiles::TempDir> prefix_;
+    static std::unique_ptr<fixtures::TempDir> prefix_;
     static TRun installed_;
 };
-std::unique_ptr<testfiles::TempDir> InstallTest::prefix_;
+std::unique_ptr<fixtures::TempDir> InstallTest::prefix_;
 TRun InstallTest::installed_;
 
 TEST_F(InstallTest, InstalledCliRunsAndTellsItsVersion) {
@@ -147,7 +147,7 @@ TEST_F(InstallTest, MimeTypeClaimsExactlyTheKindTableExtensions) {
 
     // update-mime-database compiles a copy, as the shared-mime-info trigger does on install;
     // the copy's folder is made a data folder so that the tool has nothing to note about it.
-    testfiles::TempDir data;
+    fixtures::TempDir data;
     const fs::path mime = data.Path() / "mime";
     fs::create_directories(mime / "packages");
     fs::copy_file(package, mime / "packages/velvane.xml");
