@@ -2,15 +2,13 @@
 // Running velvane-cli as a user does, and the PBDF files the CLI suites work on: made by the
 // test-side encoder, holding texture directories built byte by byte.
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/PbdfEncoder.h"
+#include "support/ShellCommand.h"
 #include "support/TempFiles.h"
 #include "support/TextureContent.h"
 
@@ -22,36 +20,21 @@ struct Result {
     std::string err;
 };
 
-inline std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
 // Runs the binary with args; fileSizeLimit (bytes, a multiple of 512) above 0 caps the size of
 // any file it writes, so that a write fails part-way as on a full disk.
 inline Result Cli(const TempDir& dir, const std::vector<std::string>& args,
                   long fileSizeLimit = 0) {
-    std::string command = Quote(VELVANE_CLI_PATH);
+    std::string command = ShellQuote(VELVANE_CLI_PATH);
     if (fileSizeLimit > 0) {
         command = "ulimit -f " + std::to_string(fileSizeLimit / 512) + "; exec " + command;
     }
     for (const std::string& a : args) {
-        command += " " + Quote(a);
+        command += " " + ShellQuote(a);
     }
     const std::string errFile = dir.File(".stderr");
-    command += " 2>" + Quote(errFile);
-    Result r{};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        r.out.append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    command += " 2>" + ShellQuote(errFile);
+    ShellResult run = RunShell(command);
+    Result r{run.status, std::move(run.output), {}};
     const std::vector<uint8_t> err = ReadFile(errFile);
     r.err.assign(err.begin(), err.end());
     std::filesystem::remove(errFile);

@@ -6,9 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,8 +14,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "pbdf/PodFileInfo.h"
+#include "support/ShellCommand.h"
 #include "support/TempFiles.h"
 
 namespace {
@@ -31,27 +31,12 @@ struct TRun {
 
 // Runs a shell command line, its standard error merged into its output.
 TRun Shell(const std::string& command) {
-    TRun r{-1, {}};
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return r;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        r.Output.append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    fixtures::ShellResult run = fixtures::RunShell(command + " 2>&1");
+    return {run.status, std::move(run.output)};
 }
 
 std::string Quote(const fs::path& path) {
-    std::string q = "'";
-    for (char c : path.string()) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
+    return fixtures::ShellQuote(path.string());
 }
 
 bool HasTool(const std::string& name) {
