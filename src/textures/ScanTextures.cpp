@@ -5,13 +5,14 @@
 //
 // Choices for content that is not a well-formed directory:
 // - A hit whose directory cannot be read inside the content (no zero byte between the hit and
-//   the content's first byte, a zero byte less than 11 bytes from the start, a texture count or
-//   a rectangle list that runs past the end) is skipped: it adds nothing, counts as a marker
+//   the content's first byte, a zero byte less than 11 bytes from the start, rectangle counts
+//   or a rectangle list that run past the end) is skipped: it adds nothing, counts as a marker
 //   hit for the size rules like a hit whose texture count is 0 or less, and the scan goes on
 //   one byte after it. The whole directory is measured before anything is appended, so such a
 //   directory never leaves part of its textures behind.
-// - A negative rectangle count met while measuring ends the scan with an EStreamError naming
-//   the directory's offset; textures of earlier directories stay, none of this directory's.
+// - The rectangle counts are read in order, so a negative count met before the content ends
+//   ends the scan with an EStreamError naming the directory's offset, however many textures the
+//   directory claims; textures of earlier directories stay, none of this directory's.
 // - After a directory the scan goes on one byte past its last rectangle record, or one byte
 //   past the hit when the rectangle lists end before it, so the scan always moves forward.
 // - Pixel offsets are summed in 64 bits; an offset beyond the largest stream position is held
@@ -130,14 +131,14 @@ private:
         return nearestZero_;
     }
 
-    // Walks the rectangle counts of the directory whose first RectCount ends at z, checking
-    // every count against the bytes left before anything is allocated. Returns false when a
-    // list runs past the end; sets rectsEnd to the byte after the last record otherwise.
+    // Walks the rectangle counts of the directory whose first RectCount ends at z in order,
+    // checking every count against the bytes left before anything is allocated: a negative
+    // count raises the error wherever the texture count says the list ends. Returns false when
+    // a count or a rectangle list runs past the end; sets rectsEnd to the byte after the last
+    // record otherwise. Every count read moves q on by 4 bytes at least, so the walk ends
+    // within the content whatever the texture count.
     bool MeasureDirectory(int32_t z, int32_t textureCount, int64_t& rectsEnd) const {
         int64_t q = int64_t{z} - kRectCountToZeroByte;
-        if (textureCount > (size_ - q) / 4) {
-            return false; // not even room for the rectangle counts
-        }
         for (int32_t i = 0; i < textureCount; ++i) {
             if (size_ - q < 4) {
                 return false;
@@ -180,9 +181,7 @@ private:
                 pixels += kPaletteBytes;
             }
             for (TPodTexture& texture : found) {
-                const int32_t side = SideOf(texture, flagged, hitsBefore);
-                texture.Width = side;
-                texture.Height = side;
+                SizeTexture(texture, flagged, hitsBefore);
                 texture.PalData = palette;
                 texture.PixData = ClampOffset(pixels);
                 pixels += texture.PixelBytes();
@@ -205,16 +204,17 @@ private:
         rect.Extra = ReadWord(record + 48);
     }
 
-    // The size rules: paletted pages are 256 pixels; direct-colour pages are 128 in the 128-pixel
-    // kinds (Typ 2 and 3), and elsewhere 256 only for the first page of the first flagged
-    // directory or for an unflagged directory found by the file's first hit. A lone rectangle
-    // of 63 x 1023 marks a 256-pixel direct-colour page and is shown as 255 x 255.
-    int32_t SideOf(TPodTexture& texture, bool flagged, int64_t hitsBefore) {
-        if (paletted_) {
-            return 256;
-        }
+    // Sets the texture's Width and Height by the size rules, counting the pages sized in flagged
+    // directories as it goes: paletted pages are 256 pixels; direct-colour pages are 128 in the
+    // 128-pixel kinds (Typ 2 and 3), and elsewhere 256 only for the first page of the first
+    // flagged directory or for an unflagged directory found by the file's first hit. A lone
+    // rectangle of 63 x 1023 marks a 256-pixel direct-colour page, and its copy is set to
+    // 255 x 255.
+    void SizeTexture(TPodTexture& texture, bool flagged, int64_t hitsBefore) {
         int32_t side = 256;
-        if (typ_ == 2 || typ_ == 3) {
+        if (paletted_) {
+            side = 256;
+        } else if (typ_ == 2 || typ_ == 3) {
             side = 128;
         } else if (flagged) {
             side = flaggedSized_ > 0 ? 128 : 256;
@@ -222,13 +222,14 @@ private:
         } else {
             side = hitsBefore > 0 ? 128 : 256;
         }
-        if (texture.Rects.size() == 1 && texture.Rects[0].Right == kFullSizeRight &&
+        if (!paletted_ && texture.Rects.size() == 1 && texture.Rects[0].Right == kFullSizeRight &&
             texture.Rects[0].Bottom == kFullSizeBottom) {
             side = 256;
             texture.Rects[0].Right = 255;
             texture.Rects[0].Bottom = 255;
         }
-        return side;
+        texture.Width = side;
+        texture.Height = side;
     }
 
     const uint8_t* content_;

@@ -369,10 +369,20 @@ std::vector<EmptyHitCase> EmptyHitCases() {
         {"ZeroTextureCount", EmptyHit(0).Bytes()},
         {"NegativeTextureCount", EmptyHit(-1).Bytes()},
         {"LowestTextureCount", EmptyHit(INT32_MIN).Bytes()},
-        // More textures than the rest of the content holds rectangle counts for.
-        {"TextureCountPastTheEnd", EmptyHit(INT32_MAX).Bytes()},
-        {"TextureCountBeyondTheContent", EmptyHit(1000).Bytes()},
     };
+    // More textures than the rest of the content holds rectangle counts for, whose counts, read
+    // in order, come to a list that runs past the end.
+    for (const int32_t textureCount : {INT32_MAX, 1000}) {
+        cases.push_back(
+            {textureCount == 1000 ? "TextureCountBeyondTheContent" : "TextureCountPastTheEnd",
+             Content()
+                 .Fill(8)
+                 .Header(textureCount)
+                 .List(Named("none.tga"))
+                 .Word(0x00FFFFFF)
+                 .Fill(8)
+                 .Bytes()});
+    }
     cases.push_back({"NoZeroByteBeforeTheHit", Content().Fill(20).Text("a.tga").Bytes()});
     cases.push_back(
         {"ZeroByteTooNearTheStart", Content().Fill(5).Word(0).Text("abc.tga").Fill(8).Bytes()});
@@ -429,15 +439,27 @@ INSTANTIATE_TEST_SUITE_P(
         PastTheEndCase{"RectCountCutByTheEnd",
                        Content().Fill(8).Header(2).List({Rect{"a.tga"}, Rect{"b"}}).Fill(2)},
         PastTheEndCase{"RecordCutByTheEnd",
-                       Content().Fill(8).Header(1).List({Rect{"a.tga"}, Rect{"b"}}).Cut(2)}),
+                       Content().Fill(8).Header(1).List({Rect{"a.tga"}, Rect{"b"}}).Cut(2)},
+        // Empty lists up to the end: the counts themselves run out before the texture count.
+        PastTheEndCase{"RectCountsPastTheEnd",
+                       Content().Fill(8).Header(1000).List(Named("a.tga")).Fill(60, 0)}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ScanTexturesMalformed, NegativeRectCountRaisesAndKeepsEarlierTextures) {
+struct NegativeCountCase {
+    const char* label;
+    int32_t textureCount; // of the directory whose second rectangle count is -1
+};
+
+class ScanTexturesNegativeCount : public ::testing::TestWithParam<NegativeCountCase> {};
+
+// Counts are read in order: the negative one raises even where the texture count claims more
+// lists than the content could hold.
+TEST_P(ScanTexturesNegativeCount, RaisesAndKeepsEarlierTextures) {
     Content content;
     content.Fill(8).Directory({Named("good.tga")});
     content.Fill(20);
     const size_t bad = content.Bytes().size();
-    content.Header(2).List(Named("bad.tga")).Word(0xFFFFFFFF).Fill(60);
+    content.Header(GetParam().textureCount).List(Named("bad.tga")).Word(0xFFFFFFFF).Fill(60);
     content.Directory({Named("after.tga")});
     content.Tail();
 
@@ -455,11 +477,16 @@ TEST(ScanTexturesMalformed, NegativeRectCountRaisesAndKeepsEarlierTextures) {
     EXPECT_EQ(textures[1].Rects[0].NameText(), "good.tga");
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, ScanTexturesNegativeCount,
+                         ::testing::Values(NegativeCountCase{"SecondOfTwo", 2},
+                                           NegativeCountCase{"TextureCountBeyondTheContent", 1000}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // Counts that no content could hold are refused before anything is allocated (allocating
 // first would ask for tens of gigabytes), and the scan goes on.
 TEST(ScanTexturesMalformed, HugeCountsAllocateNothing) {
     Content content;
-    content.Fill(8).Header(INT32_MAX).List(Named("a.tga")).Fill(8);
+    content.Fill(8).Header(INT32_MAX).List(Named("a.tga")).Word(0x00FFFFFF).Fill(8);
     content.Fill(8).Header(2).List(Named("b.tga")).Word(0x7FFFFFFF).Fill(8);
     content.Fill(8).Header(1).Word(0x00FFFFFF).Text("c.tga").Fill(8);
     content.Directory({Named("d.tga")});
