@@ -13,6 +13,7 @@
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
+#include "platform/TextUtils.h"
 #include "textures/PodTextures.h"
 
 namespace {

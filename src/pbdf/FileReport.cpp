@@ -1,15 +1,7 @@
 #include "pbdf/FileReport.h"
 
-#include <cstdio>
-
 #include "pbdf/PodBdfStream.h"
-#include "platform/FileUtils.h"
-
-std::string Hex8(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
+#include "platform/TextUtils.h"
 
 std::vector<std::string> FileReportStreamLines(const TPodBdfStream& stream,
                                                std::string_view thousandsSeparator) {

@@ -18,6 +18,3 @@ std::vector<std::string> FileReportKindLines(const TPodFileInfo& info);
 // All ten lines.
 std::vector<std::string> FormatFileReport(const TPodBdfStream& stream, const TPodFileInfo& info,
                                           std::string_view thousandsSeparator);
-
-// Eight upper-case hexadecimal digits of value's 32 bits ("$" not included).
-std::string Hex8(uint32_t value);

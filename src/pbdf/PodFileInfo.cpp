@@ -2,6 +2,7 @@
 
 #include "pbdf/PodConst.h"
 #include "platform/FileUtils.h"
+#include "platform/TextUtils.h"
 
 // The .bi2 kind is shadow data of the circuits; its block length is shown as the circuits'
 // 0x1000 words, the common length of the key 0x4B21.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 std::string_view::size_type LastSeparator(std::string_view path) {
@@ -45,19 +44,6 @@ bool DirectoryExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool MoveFileNoReplace(const std::string& from, const std::string& to) {
 #ifdef SYS_renameat2
     constexpr unsigned kRenameNoReplace = 1;
@@ -79,19 +65,4 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to) {
 
 bool LinkFileNoReplace(const std::string& from, const std::string& to) {
     return ::link(from.c_str(), to.c_str()) == 0;
-}
-
-std::string FormatThousands(int64_t value, std::string_view separator) {
-    const bool negative = value < 0;
-    const uint64_t magnitude =
-        negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    std::string digits = std::to_string(magnitude);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            out += separator;
-        }
-        out += digits[i];
-    }
-    return negative ? "-" + out : out;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// File-system and text helpers in the program's terms. Paths are the platform's: on Linux
+// File-system helpers in the program's terms. Paths are the platform's: on Linux
 // the separator is '/'.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,14 +17,8 @@ std::string ExtractFilePath(std::string_view path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
-// Equal when equal after folding the ASCII letters A-Z to a-z; other bytes compare exactly.
-bool SameTextAscii(std::string_view a, std::string_view b);
-
 // Renames from to to, never replacing an existing to. Returns false when nothing moved.
 bool MoveFileNoReplace(const std::string& from, const std::string& to);
 
 // Gives the file a second name (a hard link), never replacing an existing to.
 bool LinkFileNoReplace(const std::string& from, const std::string& to);
-
-// The decimal digits of value with separator between groups of three ("65536" -> "65,536").
-std::string FormatThousands(int64_t value, std::string_view separator);

@@ -23,9 +23,9 @@
 #include "textures/ScanCandidates.h"
 
 #include "platform/StreamErrors.h"
+#include "platform/TextUtils.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -63,9 +63,7 @@ bool IsMarker(uint32_t w) {
 }
 
 std::string HexOffset(int64_t offset) {
-    char text[16];
-    std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(offset));
-    return text;
+    return "$" + Hex8(static_cast<uint32_t>(offset));
 }
 
 int32_t ClampOffset(int64_t offset) {

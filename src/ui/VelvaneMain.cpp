@@ -22,6 +22,7 @@
 #include "pbdf/PodConst.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
+#include "platform/TextUtils.h"
 #include "ui/ImageControl.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"

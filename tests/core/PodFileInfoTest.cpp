@@ -5,6 +5,7 @@
 #include "pbdf/PodBdfStream.h"
 #include "pbdf/PodFileInfo.h"
 #include "platform/FileUtils.h"
+#include "platform/TextUtils.h"
 
 TEST(PodFileInfo, LookupByExtension) {
     struct Case {

@@ -1,0 +1,16 @@
+#pragma once
+// Text helpers in the program's terms: ASCII case folding, and the number forms of the reports
+// and messages.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Equal when equal after folding the ASCII letters A-Z to a-z; other bytes compare exactly.
+bool SameTextAscii(std::string_view a, std::string_view b);
+
+// The decimal digits of value with separator between groups of three ("65536" -> "65,536").
+std::string FormatThousands(int64_t value, std::string_view separator);
+
+// Eight upper-case hexadecimal digits of value's 32 bits ("$" not included).
+std::string Hex8(uint32_t value);
