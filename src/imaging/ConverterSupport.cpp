@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <limits>
 #include <new>
-#include <string>
 
 #include "pbdf/PodConst.h"
 #include "platform/StreamErrors.h"
@@ -51,16 +49,11 @@ TPixelLayout MeasurePixelsOrRefuse(int32_t width, int32_t height, int32_t textur
 }
 
 void RefuseFile(const char* required) {
-    std::array<char, 256> text{};
-    std::snprintf(text.data(), text.size(), PodConst::SUnsupportedImageFile, required);
-    throw EStreamError(text.data());
+    throw EStreamError(PodConst::FormatText(PodConst::SUnsupportedImageFile, required));
 }
 
 void RefuseSize(int32_t width, int32_t height) {
-    std::array<char, 256> text{};
-    std::snprintf(text.data(), text.size(), PodConst::SUnsupportedImageSize,
-                  static_cast<int>(width), static_cast<int>(height));
-    throw EStreamError(text.data());
+    throw EStreamError(PodConst::FormatSizeText(PodConst::SUnsupportedImageSize, width, height));
 }
 
 std::vector<uint8_t> NewBuffer(int32_t size) {
@@ -81,7 +74,7 @@ void SkipBytes(TStream& source, int64_t count) {
 }
 
 TBmpHeaders ReadBmpHeaders(TStream& image) {
-    std::array<uint8_t, TBmpFileHeader::ByteSize + TBmpInfoHeader::ByteSize> raw;
+    std::array<uint8_t, BmpHeadersSize> raw;
     image.ReadBuffer(raw.data(), TBmpFileHeader::ByteSize);
     const auto fileHeader = TBmpFileHeader::Unpack(raw.data());
     if (fileHeader.bfType != TBmpFileHeader::Signature) {

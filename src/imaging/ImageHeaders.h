@@ -1,7 +1,8 @@
 #pragma once
 // The fixed headers of the TGA and BMP files the converters write and read, packed to and
 // unpacked from their little-endian byte form field by field, so that neither the host's byte
-// order nor struct padding can leak into a file. Internal to the imaging converters.
+// order nor struct padding can leak into a file. The BMP information header is also the header
+// of the preview bitmaps (TDibSection); the rest is internal to the imaging converters.
 
 #include <array>
 #include <cstdint>
@@ -160,5 +161,8 @@ struct TBmpInfoHeader {
         return h;
     }
 };
+
+// A BMP file's two headers, the bytes before its colour table or pixels.
+inline constexpr int32_t BmpHeadersSize = TBmpFileHeader::ByteSize + TBmpInfoHeader::ByteSize;
 
 } // namespace imaging

@@ -9,6 +9,7 @@
 
 #include "imaging/ConverterSupport.h"
 #include "imaging/ImageHeaders.h"
+#include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/PodConst.h"
 
@@ -16,19 +17,14 @@ using namespace imaging;
 
 namespace {
 
-constexpr int32_t PaletteEntries = 256;
-constexpr int32_t PaletteSize = 3 * PaletteEntries; // red, green, blue
 constexpr int32_t TgaColorMapSize = 3 * PaletteEntries;
 constexpr int32_t BmpColorTableSize = 4 * PaletteEntries;
 constexpr int32_t TgaPixelsOffset = TTgaHeader::ByteSize + TgaColorMapSize;
-constexpr int32_t BmpHeadersSize = TBmpFileHeader::ByteSize + TBmpInfoHeader::ByteSize;
 constexpr int32_t BmpPixelsOffset = BmpHeadersSize + BmpColorTableSize;
-
-using TPalette = std::array<uint8_t, PaletteSize>;
 
 TPalette ReadPalette(TStream& palette) {
     TPalette entries;
-    palette.ReadBuffer(entries.data(), PaletteSize);
+    palette.ReadBuffer(entries.data(), PaletteBytes);
     return entries;
 }
 
@@ -58,7 +54,7 @@ std::vector<uint8_t> ReadRows(TStream& image, int32_t padding, bool topDown,
 // The one place an importer writes: after every check has passed and every row is read.
 void WriteImport(TStream& pixels, TStream& palette, const TPalette& entries,
                  const std::vector<uint8_t>& indices, const TPixelLayout& layout) {
-    palette.WriteBuffer(entries.data(), PaletteSize);
+    palette.WriteBuffer(entries.data(), PaletteBytes);
     pixels.WriteBuffer(indices.data(), layout.TextureBytes);
 }
 
@@ -82,11 +78,7 @@ void Pal8ToTga(TStream& pixels, TStream& palette, TStream& dest, int32_t width, 
 
     const auto entries = ReadPalette(palette);
     std::array<uint8_t, TgaColorMapSize> colorMap;
-    for (int32_t i = 0; i < PaletteEntries; ++i) {
-        colorMap[3 * i + 0] = entries[3 * i + 2];
-        colorMap[3 * i + 1] = entries[3 * i + 1];
-        colorMap[3 * i + 2] = entries[3 * i + 0];
-    }
+    RgbToBgrEntries(entries.data(), PaletteEntries, colorMap.data(), 3);
     dest.WriteBuffer(colorMap.data(), TgaColorMapSize);
 
     auto file = NewBuffer(layout.FilePixels);
@@ -112,12 +104,7 @@ void Pal8ToBmp(TStream& pixels, TStream& palette, TStream& dest, int32_t width, 
     info.biClrImportant = PaletteEntries;
     info.PackInto(block.data());
     const auto entries = ReadPalette(palette);
-    uint8_t* table = block.data() + TBmpInfoHeader::ByteSize;
-    for (int32_t i = 0; i < PaletteEntries; ++i) {
-        table[4 * i + 0] = entries[3 * i + 2];
-        table[4 * i + 1] = entries[3 * i + 1];
-        table[4 * i + 2] = entries[3 * i + 0];
-    }
+    RgbToBgrEntries(entries.data(), PaletteEntries, block.data() + TBmpInfoHeader::ByteSize, 4);
     dest.WriteBuffer(block.data(), static_cast<int32_t>(block.size()));
 
     auto file = NewBuffer(layout.PaddedPixels); // zero-filled: the row padding
@@ -148,12 +135,7 @@ void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
     std::array<uint8_t, TgaColorMapSize> colorMap;
     image.ReadBuffer(colorMap.data(), 3 * length);
     TPalette entries{};
-    for (int32_t i = 0; i < length; ++i) {
-        uint8_t* entry = entries.data() + 3 * static_cast<size_t>(first + i);
-        entry[0] = colorMap[3 * i + 2];
-        entry[1] = colorMap[3 * i + 1];
-        entry[2] = colorMap[3 * i + 0];
-    }
+    BgrEntriesToRgb(colorMap.data(), 3, length, entries.data() + 3 * static_cast<size_t>(first));
 
     const bool topDown = (header.Descriptor & TTgaHeader::TopLeftOrigin) != 0;
     const auto indices = ReadRows(image, 0, topDown, *layout);
@@ -181,11 +163,7 @@ void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
     std::array<uint8_t, BmpColorTableSize> table;
     image.ReadBuffer(table.data(), 4 * colorCount);
     TPalette entries{};
-    for (int32_t i = 0; i < colorCount; ++i) {
-        entries[3 * i + 0] = table[4 * i + 2];
-        entries[3 * i + 1] = table[4 * i + 1];
-        entries[3 * i + 2] = table[4 * i + 0];
-    }
+    BgrEntriesToRgb(table.data(), 4, colorCount, entries.data());
 
     // bfOffBits finds the pixels; when it points inside the headers or the colour table the
     // pixels are taken to follow the colour table directly.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/ImageHeaders.h"
 #include "platform/Stream.h"
 
 // Direct-colour textures (RGB565) and 24-bit files.
@@ -27,25 +28,16 @@ void Pal8ToBmp(TStream& pixels, TStream& palette, TStream& dest, int32_t width, 
 void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height);
 void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height);
 
-// A device-independent bitmap: the 40-byte information header's values, a colour table
-// (8-bit bitmaps only, 256 entries of blue, green, red, 0) and top-down pixel rows, each
-// starting at a multiple of 4 bytes. The window wraps Bits in an image without copying.
+// A device-independent bitmap: the 40-byte information header (a negative biHeight: rows
+// top-down), a colour table (8-bit bitmaps only, 256 entries of blue, green, red, 0) and pixel
+// rows, each starting at a multiple of 4 bytes. The window wraps Bits in an image without
+// copying.
 struct TDibSection {
-    int32_t biSize = 40;
-    int32_t biWidth = 0;
-    int32_t biHeight = 0; // negative: top-down
-    uint16_t biPlanes = 1;
-    uint16_t biBitCount = 0;
-    uint32_t biCompression = 0;
-    uint32_t biSizeImage = 0;
-    int32_t biXPelsPerMeter = 0;
-    int32_t biYPelsPerMeter = 0;
-    uint32_t biClrUsed = 0;
-    uint32_t biClrImportant = 0;
+    imaging::TBmpInfoHeader Header;
     std::vector<uint8_t> ColorTable; // 4 bytes an entry: blue, green, red, reserved
-    std::vector<uint8_t> Bits;       // |biHeight| rows of Stride() bytes
+    std::vector<uint8_t> Bits;       // |Header.biHeight| rows of Stride() bytes
 
-    int32_t Stride() const { return (biWidth * biBitCount / 8 + 3) / 4 * 4; }
+    int32_t Stride() const { return (Header.biWidth * Header.biBitCount / 8 + 3) / 4 * 4; }
 };
 
 // The owning handle of a preview bitmap; null stands for "no bitmap".

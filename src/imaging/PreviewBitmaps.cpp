@@ -6,6 +6,7 @@
 #include <new>
 
 #include "imaging/ConverterSupport.h"
+#include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "imaging/Rgb565Pixels.h"
 #include "platform/StreamErrors.h"
@@ -14,26 +15,23 @@ using namespace imaging;
 
 namespace {
 
-constexpr int32_t PaletteEntries = 256;
-constexpr int32_t PaletteSize = 3 * PaletteEntries;
-
 // The header values shared by both bitmaps; the pixel memory's size comes from the layout.
 TDibSection DescribeBitmap(const TPixelLayout& layout, uint16_t bitCount) {
-    TDibSection header;
-    header.biWidth = layout.Width;
-    header.biHeight = -layout.Height; // top-down: the first row in memory is the top row
-    header.biBitCount = bitCount;
-    header.biSizeImage = static_cast<uint32_t>(layout.PaddedPixels);
-    return header;
+    TDibSection bitmap;
+    bitmap.Header.biWidth = layout.Width;
+    bitmap.Header.biHeight = -layout.Height; // top-down: the first row in memory is the top row
+    bitmap.Header.biBitCount = bitCount;
+    bitmap.Header.biSizeImage = static_cast<uint32_t>(layout.PaddedPixels);
+    return bitmap;
 }
 
 // Stands in for the platform's bitmap creation: takes the header (and colour table) and
 // gives it zero-filled pixel memory of height rows of the stride; null when no memory can be
 // had. Rows start at multiples of 4 bytes because the stride is one.
-HBITMAP CreateDibSection(TDibSection&& header) {
+HBITMAP CreateDibSection(TDibSection&& description) {
     try {
-        auto bitmap = std::make_unique<TDibSection>(std::move(header));
-        bitmap->Bits.assign(bitmap->biSizeImage, 0);
+        auto bitmap = std::make_unique<TDibSection>(std::move(description));
+        bitmap->Bits.assign(bitmap->Header.biSizeImage, 0);
         return bitmap;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -69,23 +67,19 @@ HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
 
 HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height) {
     // The palette is read before any bitmap exists; a short one raises the read error.
-    std::array<uint8_t, PaletteSize> entries;
-    palette.ReadBuffer(entries.data(), PaletteSize);
+    TPalette entries;
+    palette.ReadBuffer(entries.data(), PaletteBytes);
 
     const auto layout = MeasurePixels(width, height, 1, 1, 0);
     if (!layout) {
         return nullptr;
     }
-    auto header = DescribeBitmap(*layout, 8);
-    header.biClrUsed = PaletteEntries;
-    header.biClrImportant = PaletteEntries;
-    header.ColorTable.assign(size_t{4} * PaletteEntries, 0);
-    for (int32_t i = 0; i < PaletteEntries; ++i) {
-        header.ColorTable[4 * i + 0] = entries[3 * i + 2];
-        header.ColorTable[4 * i + 1] = entries[3 * i + 1];
-        header.ColorTable[4 * i + 2] = entries[3 * i + 0];
-    }
-    auto bitmap = CreateDibSection(std::move(header));
+    auto description = DescribeBitmap(*layout, 8);
+    description.Header.biClrUsed = PaletteEntries;
+    description.Header.biClrImportant = PaletteEntries;
+    description.ColorTable.assign(size_t{4} * PaletteEntries, 0);
+    RgbToBgrEntries(entries.data(), PaletteEntries, description.ColorTable.data(), 4);
+    auto bitmap = CreateDibSection(std::move(description));
     if (!bitmap) {
         return nullptr;
     }

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t TextureBytesPerPixel = 2; // one RGB565 word
 constexpr int32_t FileBytesPerPixel = 3;    // blue, green, red
-constexpr int32_t BmpHeadersSize = TBmpFileHeader::ByteSize + TBmpInfoHeader::ByteSize;
 
 // Reads the texture row by row, top row first, and widens each row into fileRows, the
 // texture's last row first, fileStride apart. Nothing is written until every row is read.

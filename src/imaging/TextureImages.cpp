@@ -1,12 +1,11 @@
 #include "imaging/TextureImages.h"
 
+#include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/StreamErrors.h"
 
 namespace {
-constexpr int32_t kPaletteBytes = 768;
-
 // The byte count of the texture's pixels, refused when it would not fit a stream.
 int32_t PixelBytes(const TPodTexture& texture) {
     const int64_t bytes = texture.PixelBytes();
@@ -33,7 +32,7 @@ void ReadTextureBytes(TPodBdfStream& content, const TPodTexture& texture, TMemor
                       TMemoryStream& palette) {
     const int32_t pixelBytes = PixelBytes(texture);
     if (texture.IsPaletted()) {
-        ReadAt(content, texture.PalData, palette, kPaletteBytes);
+        ReadAt(content, texture.PalData, palette, imaging::PaletteBytes);
     }
     ReadAt(content, texture.PixData, pixels, pixelBytes);
 }
@@ -57,7 +56,7 @@ void ExportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFor
 bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
                        const TMemoryStream& pixels, const TMemoryStream& palette) {
     const int32_t pixelBytes = PixelBytes(texture);
-    if (texture.IsPaletted() && palette.Size() != kPaletteBytes) {
+    if (texture.IsPaletted() && palette.Size() != imaging::PaletteBytes) {
         return false;
     }
     if (pixels.Size() != pixelBytes) {
@@ -65,12 +64,12 @@ bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
     }
     // Writing past the end would grow the content instead of patching the texture.
     if (!LiesInside(content, texture.PixData, pixelBytes) ||
-        (texture.IsPaletted() && !LiesInside(content, texture.PalData, kPaletteBytes))) {
+        (texture.IsPaletted() && !LiesInside(content, texture.PalData, imaging::PaletteBytes))) {
         throw EReadError();
     }
     if (texture.IsPaletted()) {
         content.SetPosition(texture.PalData);
-        content.WriteBuffer(palette.Memory(), kPaletteBytes);
+        content.WriteBuffer(palette.Memory(), imaging::PaletteBytes);
     }
     content.SetPosition(texture.PixData);
     content.WriteBuffer(pixels.Memory(), pixelBytes);

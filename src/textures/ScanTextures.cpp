@@ -22,6 +22,7 @@
 #include "textures/PodTextures.h"
 #include "textures/ScanCandidates.h"
 
+#include "imaging/Palette.h"
 #include "platform/StreamErrors.h"
 #include "platform/TextUtils.h"
 
@@ -39,8 +40,7 @@ constexpr int32_t kFlagToZeroByte = 7;      // Flag lies 7 bytes before it
 constexpr int32_t kRectCountToZeroByte = 3; // the first RectCount ends at the zero byte
 constexpr int32_t kRectRecordBytes = 52;
 constexpr int32_t kRectNameBytes = 32;
-constexpr int32_t kNameCut = 13; // names show at most 13 characters
-constexpr int32_t kPaletteBytes = 768;
+constexpr int32_t kNameCut = 13;           // names show at most 13 characters
 constexpr uint32_t kFullSizeRight = 63;    // a lone rectangle with these edges marks a
 constexpr uint32_t kFullSizeBottom = 1023; // 256 x 256 direct-colour page in 128-pixel files
 
@@ -176,7 +176,7 @@ private:
             int32_t palette = 0;
             if (paletted_) {
                 palette = static_cast<int32_t>(rectsEnd);
-                pixels += kPaletteBytes;
+                pixels += imaging::PaletteBytes;
             }
             for (TPodTexture& texture : found) {
                 SizeTexture(texture, flagged, hitsBefore);

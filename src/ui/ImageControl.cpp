@@ -23,18 +23,18 @@ void TImage::SetTransparent(bool transparent) {
 void TImage::RebuildImage() {
     image_ = QImage();
     const TDibSection* dib = picture_.get();
-    if (dib == nullptr || dib->biWidth <= 0 || dib->biHeight == 0) {
+    if (dib == nullptr || dib->Header.biWidth <= 0 || dib->Header.biHeight == 0) {
         return;
     }
-    const int width = dib->biWidth;
-    const int height = std::abs(dib->biHeight);
+    const int width = dib->Header.biWidth;
+    const int height = std::abs(dib->Header.biHeight);
     const int stride = dib->Stride();
     if (dib->Bits.size() < static_cast<size_t>(stride) * static_cast<size_t>(height)) {
         return;
     }
-    if (dib->biBitCount == 24) {
+    if (dib->Header.biBitCount == 24) {
         image_ = QImage(dib->Bits.data(), width, height, stride, QImage::Format_BGR888);
-    } else if (dib->biBitCount == 8) {
+    } else if (dib->Header.biBitCount == 8) {
         image_ = QImage(dib->Bits.data(), width, height, stride, QImage::Format_Indexed8);
         QList<QRgb> colours;
         const size_t entries = dib->ColorTable.size() / 4;
@@ -57,7 +57,7 @@ void TImage::RebuildImage() {
         image_.setColorTable(colours);
     }
     // A bottom-up bitmap (positive height) stores its last row first.
-    if (!image_.isNull() && dib->biHeight > 0) {
+    if (!image_.isNull() && dib->Header.biHeight > 0) {
         image_ = image_.mirrored(false, true);
     }
 }

@@ -15,6 +15,7 @@
 
 #include <new>
 
+#include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "imaging/TextureImages.h"
 #include "pbdf/BackupSave.h"
@@ -466,7 +467,7 @@ void TMainForm::SelectCommand(QTreeWidgetItem* node) {
 void TMainForm::ShowOutline(const TPodTexture& texture, const TPodTextureRect& rect) {
     // Palette: entry 0 (the background, drawn transparent) black, entry 1 pure red.
     TMemoryStream palette;
-    palette.SetSize(768);
+    palette.SetSize(imaging::PaletteBytes);
     palette.Memory()[3] = 255;
     TMemoryStream mask;
     mask.SetSize(texture.Width * texture.Height);

@@ -35,17 +35,17 @@ Bytes Row(const TDibSection& bitmap, int32_t y) {
 
 void ExpectHeader(const TDibSection& bitmap, int32_t width, int32_t height, uint16_t bitCount,
                   int32_t stride, uint32_t colours) {
-    EXPECT_EQ(bitmap.biSize, 40);
-    EXPECT_EQ(bitmap.biWidth, width);
-    EXPECT_EQ(bitmap.biHeight, -height);
-    EXPECT_EQ(bitmap.biPlanes, 1);
-    EXPECT_EQ(bitmap.biBitCount, bitCount);
-    EXPECT_EQ(bitmap.biCompression, 0u);
-    EXPECT_EQ(bitmap.biSizeImage, static_cast<uint32_t>(height * stride));
-    EXPECT_EQ(bitmap.biXPelsPerMeter, 0);
-    EXPECT_EQ(bitmap.biYPelsPerMeter, 0);
-    EXPECT_EQ(bitmap.biClrUsed, colours);
-    EXPECT_EQ(bitmap.biClrImportant, colours);
+    EXPECT_EQ(bitmap.Header.biSize, 40u);
+    EXPECT_EQ(bitmap.Header.biWidth, width);
+    EXPECT_EQ(bitmap.Header.biHeight, -height);
+    EXPECT_EQ(bitmap.Header.biPlanes, 1);
+    EXPECT_EQ(bitmap.Header.biBitCount, bitCount);
+    EXPECT_EQ(bitmap.Header.biCompression, 0u);
+    EXPECT_EQ(bitmap.Header.biSizeImage, static_cast<uint32_t>(height * stride));
+    EXPECT_EQ(bitmap.Header.biXPelsPerMeter, 0);
+    EXPECT_EQ(bitmap.Header.biYPelsPerMeter, 0);
+    EXPECT_EQ(bitmap.Header.biClrUsed, colours);
+    EXPECT_EQ(bitmap.Header.biClrImportant, colours);
     EXPECT_EQ(bitmap.Stride(), stride);
     EXPECT_EQ(bitmap.Bits.size(), static_cast<size_t>(height * stride));
 }

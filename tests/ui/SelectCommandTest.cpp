@@ -19,8 +19,8 @@ Pixels OutlineOf(const TImage& image) {
     if (dib == nullptr) {
         return pixels;
     }
-    for (int row = 0; row < std::abs(dib->biHeight); ++row) {
-        for (int column = 0; column < dib->biWidth; ++column) {
+    for (int row = 0; row < std::abs(dib->Header.biHeight); ++row) {
+        for (int column = 0; column < dib->Header.biWidth; ++column) {
             const uint8_t value = dib->Bits[static_cast<size_t>(row * dib->Stride() + column)];
             if (value == 1) {
                 pixels.insert({column, row});
