@@ -18,7 +18,6 @@
 
 #include "FuzzSupport.h"
 #include "PngChecksums.h"
-#include "cli/PngImages.h"
 #include "imaging/PodUtils.h"
 #include "imaging/TextureImages.h"
 #include "pbdf/PodBdfStream.h"
@@ -29,8 +28,6 @@
 #include "textures/PodTextures.h"
 
 namespace {
-
-enum class TFormat { Tga, Bmp, Png };
 
 using TBytes = std::vector<uint8_t>;
 
@@ -66,29 +63,14 @@ void CheckPreview(TPodBdfStream& content, const TPodTexture& texture) {
 }
 
 // Exports the texture in the format, then imports that file: the content must not change.
-void CheckExportImport(TPodBdfStream& content, const TPodTexture& texture, TFormat format) {
+void CheckExportImport(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format) {
     const TBytes before = ContentOf(content);
-    TMemoryStream pixels;
-    TMemoryStream palette;
     bool written = false;
     try {
-        if (format == TFormat::Png) {
-            ReadTextureBytes(content, texture, pixels, palette);
-            const TBytes png = TexturePixelsToPng(pixels, palette, texture.IsPaletted(),
-                                                  texture.Width, texture.Height);
-            TMemoryStream pixelsBack;
-            TMemoryStream paletteBack;
-            PngToTexturePixels(png, texture.IsPaletted(), texture.Width, texture.Height, pixelsBack,
-                               paletteBack);
-            written = WriteTextureBytes(content, texture, pixelsBack, paletteBack);
-        } else {
-            const TImageFormat imageFormat =
-                format == TFormat::Bmp ? TImageFormat::Bmp : TImageFormat::Tga;
-            TMemoryStream file;
-            ExportTexture(content, texture, imageFormat, file);
-            file.SetPosition(0);
-            written = ImportTexture(content, texture, imageFormat, file);
-        }
+        TMemoryStream file;
+        ExportTexture(content, texture, format, file);
+        file.SetPosition(0);
+        written = ImportTexture(content, texture, format, file);
     } catch (const EStreamError&) {
         // Only a texture whose bytes run past the content cannot be exported.
         FUZZ_CHECK(!TextureInside(content, texture));
@@ -100,27 +82,19 @@ void CheckExportImport(TPodBdfStream& content, const TPodTexture& texture, TForm
 }
 
 // Imports the image part into the texture; returns whether it was written.
-bool ImportImage(TPodBdfStream& content, const TPodTexture& texture, TFormat format,
+bool ImportImage(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,
                  const uint8_t* image, size_t imageSize) {
     const TBytes before = ContentOf(content);
     bool written = false;
     try {
-        if (format == TFormat::Png) {
-            TBytes png(image, image + imageSize);
-            fuzz::FixPngChecksums(png);
-            TMemoryStream pixels;
-            TMemoryStream palette;
-            PngToTexturePixels(png, texture.IsPaletted(), texture.Width, texture.Height, pixels,
-                               palette);
-            written = WriteTextureBytes(content, texture, pixels, palette);
-        } else {
-            TMemoryStream file;
-            file.WriteBuffer(image, static_cast<int32_t>(imageSize));
-            file.SetPosition(0);
-            written =
-                ImportTexture(content, texture,
-                              format == TFormat::Bmp ? TImageFormat::Bmp : TImageFormat::Tga, file);
+        TBytes bytes(image, image + imageSize);
+        if (format == TImageFormat::Png) {
+            fuzz::FixPngChecksums(bytes);
         }
+        TMemoryStream file;
+        file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+        file.SetPosition(0);
+        written = ImportTexture(content, texture, format, file);
     } catch (const EStreamError&) {
         FUZZ_CHECK(ContentOf(content) == before);
         return false;
@@ -179,9 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TPodFileInfo& row = PodFileInfos[(options & 0x1F) % PodFileInfoCount];
     const std::string ext = row.Typ == 0 ? std::string(".dat") : std::string(row.Ext);
     const int formatBits = (options >> 5) & 3;
-    const TFormat format = formatBits == 1   ? TFormat::Bmp
-                           : formatBits == 2 ? TFormat::Png
-                                             : TFormat::Tga;
+    const TImageFormat format = formatBits == 1   ? TImageFormat::Bmp
+                                : formatBits == 2 ? TImageFormat::Png
+                                                  : TImageFormat::Tga;
 
     const std::string in = fuzz::TempFile("in" + ext);
     fixtures::WriteFile(in, pbdf, pbdfSize);
@@ -201,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const TPodTexture* texture : {&textures.front(), &textures.back()}) {
         CheckPreview(content, *texture);
-        for (const TFormat each : {TFormat::Tga, TFormat::Bmp, TFormat::Png}) {
+        for (const TImageFormat each : {TImageFormat::Tga, TImageFormat::Bmp, TImageFormat::Png}) {
             CheckExportImport(content, *texture, each);
         }
     }

@@ -7,26 +7,45 @@
 
 #include "FuzzSupport.h"
 #include "PngChecksums.h"
-#include "cli/PngImages.h"
+#include "imaging/PodUtils.h"
 #include "platform/StreamErrors.h"
 
 namespace {
+
+// The importer of the texture's form over the file.
+void Import(const std::vector<uint8_t>& png, bool paletted, int32_t side, TMemoryStream& pixels,
+            TMemoryStream& palette) {
+    TMemoryStream file;
+    file.WriteBuffer(png.data(), static_cast<int32_t>(png.size()));
+    file.SetPosition(0);
+    paletted ? PngToPal8(file, pixels, palette, side, side) : PngToRgb565(file, pixels, side, side);
+}
+
+// The exporter of the texture's form over its bytes.
+std::vector<uint8_t> Export(TMemoryStream& pixels, TMemoryStream& palette, bool paletted,
+                            int32_t side) {
+    pixels.SetPosition(0);
+    palette.SetPosition(0);
+    TMemoryStream file;
+    paletted ? Pal8ToPng(pixels, palette, file, side, side) : Rgb565ToPng(pixels, file, side, side);
+    return std::vector<uint8_t>(file.Memory(), file.Memory() + file.Size());
+}
 
 void CheckImport(const std::vector<uint8_t>& png, bool paletted, int32_t side) {
     TMemoryStream pixels;
     TMemoryStream palette;
     try {
-        PngToTexturePixels(png, paletted, side, side, pixels, palette);
+        Import(png, paletted, side, pixels, palette);
     } catch (const EStreamError&) {
         FUZZ_CHECK(pixels.Size() == 0 && palette.Size() == 0);
         return;
     }
     FUZZ_CHECK(pixels.Size() == side * side * (paletted ? 1 : 2));
     FUZZ_CHECK(palette.Size() == (paletted ? 768 : 0));
-    const std::vector<uint8_t> written = TexturePixelsToPng(pixels, palette, paletted, side, side);
+    const std::vector<uint8_t> written = Export(pixels, palette, paletted, side);
     TMemoryStream pixelsAgain;
     TMemoryStream paletteAgain;
-    PngToTexturePixels(written, paletted, side, side, pixelsAgain, paletteAgain);
+    Import(written, paletted, side, pixelsAgain, paletteAgain);
     FUZZ_CHECK(fuzz::SameBytes(pixels, pixelsAgain) && fuzz::SameBytes(palette, paletteAgain));
 }
 

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/PngImages.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
 #include "support/ImageFiles.h"
@@ -130,6 +129,19 @@ TBytes ExportRgb565(bool bmp, int32_t side) {
     return BytesOf(file);
 }
 
+// Our PNG export of the pixels (and the palette, when given), read from their start.
+TBytes PngOf(TMemoryStream& pixels, TMemoryStream* palette, int32_t side) {
+    TMemoryStream file;
+    pixels.SetPosition(0);
+    if (palette != nullptr) {
+        palette->SetPosition(0);
+        Pal8ToPng(pixels, *palette, file, side, side);
+    } else {
+        Rgb565ToPng(pixels, file, side, side);
+    }
+    return BytesOf(file);
+}
+
 TBytes ExportPal8(bool bmp, int32_t side) {
     TMemoryStream pixels = Pattern(side * side, 16);
     TMemoryStream palette = Pattern(768, 3);
@@ -219,12 +231,11 @@ TBytes WritePng(int32_t side, int colorType, int bitDepth, bool interlaced, int 
 }
 
 void PngSeeds() {
-    TMemoryStream none;
     TMemoryStream rgb = Pattern(128 * 128 * 2, 64);
-    Seed("png", "rgb-128", TexturePixelsToPng(rgb, none, false, 128, 128));
+    Seed("png", "rgb-128", PngOf(rgb, nullptr, 128));
     TMemoryStream indices = Pattern(256 * 256, 64);
     TMemoryStream palette = Pattern(768, 3);
-    Seed("png", "indexed-256", TexturePixelsToPng(indices, palette, true, 256, 256));
+    Seed("png", "indexed-256", PngOf(indices, &palette, 256));
     Seed("png", "rgba-128-interlaced", WritePng(128, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, 0));
     Seed("png", "indexed-4bit-16-colours-256", WritePng(256, PNG_COLOR_TYPE_PALETTE, 4, false, 16));
     Seed("png", "grey-128", WritePng(128, PNG_COLOR_TYPE_GRAY, 8, false, 0));
@@ -262,7 +273,6 @@ void CycleSeeds() {
     constexpr int kTga = 0;
     constexpr int kBmp = 1;
     constexpr int kPng = 2;
-    TMemoryStream none;
 
     // A 128-pixel car texture, imported from an RGB PNG.
     Content car;
@@ -270,8 +280,7 @@ void CycleSeeds() {
     const TBytes carContent = WithPixels(car, 128 * 128 * 2);
     TMemoryStream rgb = Pattern(128 * 128 * 2, 32);
     Seed("cycle", "bv4-128-png",
-         CycleInput(kBv4, kPng, PbdfOf(carContent, 0x4C95, 128),
-                    TexturePixelsToPng(rgb, none, false, 128, 128)));
+         CycleInput(kBv4, kPng, PbdfOf(carContent, 0x4C95, 128), PngOf(rgb, nullptr, 128)));
 
     // A paletted circuit texture in a chained file, imported from an indexed PNG.
     Content circuit;
@@ -279,9 +288,9 @@ void CycleSeeds() {
     const TBytes circuitContent = WithPixels(circuit, 768 + 256 * 256);
     TMemoryStream indices = Pattern(256 * 256, 64);
     TMemoryStream palette = Pattern(768, 3);
-    Seed("cycle", "bl8-chained-pal8-png",
-         CycleInput(kBl8, kPng, PbdfOf(circuitContent, 0x7A64, 128),
-                    TexturePixelsToPng(indices, palette, true, 256, 256)));
+    Seed(
+        "cycle", "bl8-chained-pal8-png",
+        CycleInput(kBl8, kPng, PbdfOf(circuitContent, 0x7A64, 128), PngOf(indices, &palette, 256)));
 
     // A hit that yields nothing makes the next directory's textures 128 pixels; the image is a
     // BMP cut short.

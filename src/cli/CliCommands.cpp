@@ -3,9 +3,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <vector>
 
-#include "cli/PngImages.h"
 #include "imaging/TextureImages.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
@@ -34,27 +32,23 @@ void Open(const std::string& file, TOpenedFile& opened, bool scan) {
     }
 }
 
-// The format from the option, else from the file name's extension, else a usage error.
-TCliFormat ChooseFormat(const std::string& option, const std::string& fileName) {
-    if (!option.empty()) {
-        if (auto format = ParseFormat(option)) {
-            return *format;
-        }
-        throw TUsageError("unknown format '" + option + "' (use tga, bmp or png)");
-    }
+// The format from the option (which the option parser admits only as tga, bmp or png), else
+// from the file name's extension, else a usage error.
+TImageFormat ChooseFormat(const std::string& option, const std::string& fileName) {
     const std::string ext = ExtractFileExt(fileName);
-    if (auto format = ParseFormat(ext.empty() ? ext : ext.substr(1))) {
+    const std::string name = !option.empty() ? option : ext.empty() ? ext : ext.substr(1);
+    if (auto format = ParseFormat(name)) {
         return *format;
     }
     throw TUsageError("cannot tell the image format of '" + fileName +
                       "': name it .tga, .bmp or .png, or give --format");
 }
 
-const char* Extension(TCliFormat format) {
+const char* Extension(TImageFormat format) {
     switch (format) {
-    case TCliFormat::Bmp:
+    case TImageFormat::Bmp:
         return "bmp";
-    case TCliFormat::Png:
+    case TImageFormat::Png:
         return "png";
     default:
         return "tga";
@@ -80,22 +74,10 @@ void RefuseUnsavable(const TPodBdfStream& stream, const std::string& file) {
     }
 }
 
-void ExportOne(TOpenedFile& opened, const TPodTexture& texture, TCliFormat format,
+void ExportOne(TOpenedFile& opened, const TPodTexture& texture, TImageFormat format,
                const std::string& target) {
-    if (format == TCliFormat::Png) {
-        TMemoryStream pixels;
-        TMemoryStream palette;
-        ReadTextureBytes(opened.Stream, texture, pixels, palette);
-        const std::vector<uint8_t> png = TexturePixelsToPng(pixels, palette, texture.IsPaletted(),
-                                                            texture.Width, texture.Height);
-        TMemoryStream file;
-        file.WriteBuffer(png.data(), static_cast<int32_t>(png.size()));
-        file.SaveToFile(target);
-        return;
-    }
     TMemoryStream file;
-    ExportTexture(opened.Stream, texture,
-                  format == TCliFormat::Bmp ? TImageFormat::Bmp : TImageFormat::Tga, file);
+    ExportTexture(opened.Stream, texture, format, file);
     file.SaveToFile(target);
 }
 
@@ -117,15 +99,15 @@ std::string Latin1ToUtf8(const std::string& bytes) {
 }
 } // namespace
 
-std::optional<TCliFormat> ParseFormat(const std::string& name) {
+std::optional<TImageFormat> ParseFormat(const std::string& name) {
     if (SameTextAscii(name, "tga")) {
-        return TCliFormat::Tga;
+        return TImageFormat::Tga;
     }
     if (SameTextAscii(name, "bmp")) {
-        return TCliFormat::Bmp;
+        return TImageFormat::Bmp;
     }
     if (SameTextAscii(name, "png")) {
-        return TCliFormat::Png;
+        return TImageFormat::Png;
     }
     return std::nullopt;
 }
@@ -215,7 +197,7 @@ void ListCommand(const std::string& file, bool json, std::ostream& out) {
 
 void ExportCommand(const std::string& file, long long index, const std::string& target,
                    const std::string& format) {
-    const TCliFormat chosen = ChooseFormat(format, target);
+    const TImageFormat chosen = ChooseFormat(format, target);
     TOpenedFile opened;
     Open(file, opened, true);
     ExportOne(opened, TextureAt(opened, index), chosen, target);
@@ -223,7 +205,7 @@ void ExportCommand(const std::string& file, long long index, const std::string& 
 
 void ExportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
                       std::ostream& out) {
-    const TCliFormat chosen = format.empty() ? TCliFormat::Tga : ChooseFormat(format, "");
+    const TImageFormat chosen = format.empty() ? TImageFormat::Tga : ChooseFormat(format, "");
     TOpenedFile opened;
     Open(file, opened, true);
     std::error_code ec;
@@ -241,7 +223,7 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
 
 void ImportCommand(const std::string& file, long long index, const std::string& image,
                    const std::string& format, const std::string& output) {
-    const TCliFormat chosen = ChooseFormat(format, image);
+    const TImageFormat chosen = ChooseFormat(format, image);
     TOpenedFile opened;
     Open(file, opened, true);
     const TPodTexture& texture = TextureAt(opened, index);
@@ -249,20 +231,7 @@ void ImportCommand(const std::string& file, long long index, const std::string& 
     RefuseUnsavable(opened.Stream, file);
     TMemoryStream source;
     source.LoadFromFile(image);
-    bool written = false;
-    if (chosen == TCliFormat::Png) {
-        const std::vector<uint8_t> bytes(source.Memory(), source.Memory() + source.Size());
-        TMemoryStream pixels;
-        TMemoryStream palette;
-        PngToTexturePixels(bytes, texture.IsPaletted(), texture.Width, texture.Height, pixels,
-                           palette);
-        written = WriteTextureBytes(opened.Stream, texture, pixels, palette);
-    } else {
-        written = ImportTexture(opened.Stream, texture,
-                                chosen == TCliFormat::Bmp ? TImageFormat::Bmp : TImageFormat::Tga,
-                                source);
-    }
-    if (!written) {
+    if (!ImportTexture(opened.Stream, texture, chosen, source)) {
         throw EStreamError("Internal error");
     }
     SaveWithBackup(opened.Stream, target);

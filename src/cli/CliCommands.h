@@ -7,15 +7,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "imaging/TextureImages.h"
+
 class TUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TCliFormat { Tga, Bmp, Png };
-
 // "tga", "bmp" or "png" (any case), else none.
-std::optional<TCliFormat> ParseFormat(const std::string& name);
+std::optional<TImageFormat> ParseFormat(const std::string& name);
 
 void InfoCommand(const std::string& file, std::ostream& out);
 void DumpCommand(const std::string& file, const std::string& target, std::ostream& out);

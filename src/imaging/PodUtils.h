@@ -1,5 +1,5 @@
 #pragma once
-// Texture pixels to and from TGA and BMP image files, and preview bitmaps.
+// Texture pixels to and from TGA, BMP and PNG image files, and preview bitmaps.
 // Converters take byte streams, read from each source's current position and write at each
 // destination's current position, never seek, and take width and height last, width first.
 // Importers check everything and read every row before they write a single byte.
@@ -7,7 +7,9 @@
 // short source raises EReadError. A width or height that is not positive, or so large that a
 // byte count would not fit the streams' 32-bit sizes, is refused with the size message before
 // anything is written (by an exporter before it reads, by an importer after its format check);
-// the TGA exporters also refuse sizes above 65535 (the header's 16 bits).
+// the TGA exporters also refuse sizes above 65535 (the header's 16 bits). The PNG importers
+// refuse a file that breaks off or is damaged as not of the kind they need, rather than raising
+// EReadError.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,16 @@ void Pal8ToTga(TStream& pixels, TStream& palette, TStream& dest, int32_t width, 
 void Pal8ToBmp(TStream& pixels, TStream& palette, TStream& dest, int32_t width, int32_t height);
 void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height);
 void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height);
+
+// PNG files. A direct-colour texture is written as 8-bit RGB and read from 8-bit RGB or RGBA
+// (alpha ignored); a paletted texture is written as 8-bit indices with its 256 entries and read
+// from an indexed PNG of any index depth, entries the file lacks black. Either may be
+// interlaced when read. Raises EStreamError "PNG encoding failed" when the library cannot
+// write a file.
+void Rgb565ToPng(TStream& pixels, TStream& dest, int32_t width, int32_t height);
+void Pal8ToPng(TStream& pixels, TStream& palette, TStream& dest, int32_t width, int32_t height);
+void PngToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height);
+void PngToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height);
 
 // A device-independent bitmap: the 40-byte information header (a negative biHeight: rows
 // top-down), a colour table (8-bit bitmaps only, 256 entries of blue, green, red, 0) and pixel

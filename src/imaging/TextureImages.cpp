@@ -1,5 +1,7 @@
 #include "imaging/TextureImages.h"
 
+#include <iterator>
+
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/PodBdfStream.h"
@@ -14,6 +16,28 @@ int32_t PixelBytes(const TPodTexture& texture) {
                            std::to_string(texture.Height) + " is not supported");
     }
     return static_cast<int32_t>(bytes);
+}
+
+// The converters of one image format, both ways, for both pixel forms.
+struct TFormatConverters {
+    void (*FromRgb565)(TStream& pixels, TStream& dest, int32_t width, int32_t height);
+    void (*FromPal8)(TStream& pixels, TStream& palette, TStream& dest, int32_t width,
+                     int32_t height);
+    void (*ToRgb565)(TStream& image, TStream& pixels, int32_t width, int32_t height);
+    void (*ToPal8)(TStream& image, TStream& pixels, TStream& palette, int32_t width,
+                   int32_t height);
+};
+
+// One row a format, in the order of TImageFormat.
+constexpr TFormatConverters kConverters[] = {
+    {Rgb565ToTga, Pal8ToTga, TgaToRgb565, TgaToPal8},
+    {Rgb565ToBmp, Pal8ToBmp, BmpToRgb565, BmpToPal8},
+    {Rgb565ToPng, Pal8ToPng, PngToRgb565, PngToPal8},
+};
+static_assert(std::size(kConverters) == static_cast<size_t>(TImageFormat::Png) + 1);
+
+const TFormatConverters& ConvertersOf(TImageFormat format) {
+    return kConverters[static_cast<size_t>(format)];
 }
 
 bool LiesInside(const TPodBdfStream& content, int64_t offset, int64_t count) {
@@ -42,14 +66,11 @@ void ExportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFor
     TMemoryStream pixels;
     TMemoryStream palette;
     ReadTextureBytes(content, texture, pixels, palette);
-    const int32_t w = texture.Width;
-    const int32_t h = texture.Height;
+    const TFormatConverters& converters = ConvertersOf(format);
     if (texture.IsPaletted()) {
-        format == TImageFormat::Bmp ? Pal8ToBmp(pixels, palette, dest, w, h)
-                                    : Pal8ToTga(pixels, palette, dest, w, h);
+        converters.FromPal8(pixels, palette, dest, texture.Width, texture.Height);
     } else {
-        format == TImageFormat::Bmp ? Rgb565ToBmp(pixels, dest, w, h)
-                                    : Rgb565ToTga(pixels, dest, w, h);
+        converters.FromRgb565(pixels, dest, texture.Width, texture.Height);
     }
 }
 
@@ -80,14 +101,11 @@ bool ImportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFor
                    TStream& image) {
     TMemoryStream pixels;
     TMemoryStream palette;
-    const int32_t w = texture.Width;
-    const int32_t h = texture.Height;
+    const TFormatConverters& converters = ConvertersOf(format);
     if (texture.IsPaletted()) {
-        format == TImageFormat::Bmp ? BmpToPal8(image, pixels, palette, w, h)
-                                    : TgaToPal8(image, pixels, palette, w, h);
+        converters.ToPal8(image, pixels, palette, texture.Width, texture.Height);
     } else {
-        format == TImageFormat::Bmp ? BmpToRgb565(image, pixels, w, h)
-                                    : TgaToRgb565(image, pixels, w, h);
+        converters.ToRgb565(image, pixels, texture.Width, texture.Height);
     }
     return WriteTextureBytes(content, texture, pixels, palette);
 }

@@ -10,7 +10,7 @@
 
 class TPodBdfStream;
 
-enum class TImageFormat { Tga, Bmp };
+enum class TImageFormat { Tga, Bmp, Png };
 
 // Copies the texture's pixel bytes (and, for a paletted texture, its 768 palette bytes) into
 // pixels and palette, both at position 0. Raises "Stream read error" when they do not lie

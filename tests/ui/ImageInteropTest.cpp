@@ -1,5 +1,5 @@
 // Our image files against an independent reader and writer: every exported form (TGA, BMP and
-// the CLI's PNG) is read back with Qt's image readers and compared pixel by pixel (every pixel
+// PNG) is read back with Qt's image readers and compared pixel by pixel (every pixel
 // of a non-square texture has its own colour, so row order, channel order and padding faults
 // all show), and BMP and PNG files written by Qt are imported and compared the same way.
 
@@ -15,7 +15,6 @@
 #include <functional>
 #include <vector>
 
-#include "cli/PngImages.h"
 #include "imaging/PodUtils.h"
 #include "platform/MemoryStream.h"
 #include "support/StreamBytes.h"
@@ -113,8 +112,8 @@ TMemoryStream Exported(const char* format, const Bytes& texture, const Bytes& pa
     const bool paletted = !palette.empty();
     TMemoryStream file;
     if (QByteArray(format) == "PNG") {
-        const Bytes png = TexturePixelsToPng(pixels, paletteSource, paletted, s.width, s.height);
-        file.WriteBuffer(png.data(), static_cast<int32_t>(png.size()));
+        paletted ? Pal8ToPng(pixels, paletteSource, file, s.width, s.height)
+                 : Rgb565ToPng(pixels, file, s.width, s.height);
     } else if (QByteArray(format) == "BMP") {
         paletted ? Pal8ToBmp(pixels, paletteSource, file, s.width, s.height)
                  : Rgb565ToBmp(pixels, file, s.width, s.height);
@@ -128,11 +127,12 @@ TMemoryStream Exported(const char* format, const Bytes& texture, const Bytes& pa
 // Our import of a BMP or PNG file into a texture's pixels (and palette when paletted).
 void Imported(const char* format, const Bytes& file, bool paletted, const Size& s,
               TMemoryStream& pixels, TMemoryStream& palette) {
+    auto source = StreamOf(file);
     if (QByteArray(format) == "PNG") {
-        PngToTexturePixels(file, paletted, s.width, s.height, pixels, palette);
+        paletted ? PngToPal8(source, pixels, palette, s.width, s.height)
+                 : PngToRgb565(source, pixels, s.width, s.height);
         return;
     }
-    auto source = StreamOf(file);
     paletted ? BmpToPal8(source, pixels, palette, s.width, s.height)
              : BmpToRgb565(source, pixels, s.width, s.height);
 }
