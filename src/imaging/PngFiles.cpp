@@ -129,10 +129,11 @@ public:
         if (png_get_PLTE(png_, info_, &colors, &count) == 0) {
             return;
         }
-        for (int i = 0; i < count && i < PaletteEntries; ++i) {
-            entries[3 * i] = colors[i].red;
-            entries[3 * i + 1] = colors[i].green;
-            entries[3 * i + 2] = colors[i].blue;
+        uint8_t* entry = entries.data();
+        for (int i = 0; i < count && i < PaletteEntries; ++i, entry += 3) {
+            entry[0] = colors[i].red;
+            entry[1] = colors[i].green;
+            entry[2] = colors[i].blue;
         }
     }
 
@@ -211,8 +212,10 @@ public:
     // as indices into entries when there are entries.
     void Write(const uint8_t* rows, const TPalette* entries, const TPixelLayout& layout) {
         if (entries != nullptr) {
-            for (int32_t i = 0; i < PaletteEntries; ++i) {
-                colors_[i] = {(*entries)[3 * i], (*entries)[3 * i + 1], (*entries)[3 * i + 2]};
+            const uint8_t* entry = entries->data();
+            for (png_color& color : colors_) {
+                color = {entry[0], entry[1], entry[2]};
+                entry += 3;
             }
         }
         if (!WriteImage(rows, entries != nullptr, layout)) {
