@@ -93,6 +93,13 @@ uint32_t EncodeChainedWords(const uint32_t* plain, uint32_t* out, size_t count, 
     return sum;
 }
 
+void EncodeBlock(const uint32_t* plain, size_t dataWords, uint32_t xorKey, size_t k,
+                 uint32_t* out) {
+    uint32_t c = 0; // the chain starts again in every block
+    out[dataWords] = IsChainedBlock(xorKey, k) ? EncodeChainedWords(plain, out, dataWords, c)
+                                               : EncodeXorWords(plain, out, dataWords, xorKey);
+}
+
 namespace {
 // Detection: walks the words as one unblocked file, decoding by XOR, and stops at the first
 // word i (1-based, a multiple of 128, fileSize divisible by i) that equals the sum so far.
@@ -148,7 +155,7 @@ TDecodeResult DecodeFile(uint32_t* words, int64_t fileSize, uint32_t& xorKey,
         uint32_t* dest = words + out;
         std::memmove(dest, in, dataWords * sizeof(uint32_t));
         uint32_t sum = 0;
-        if (xorKey == ChainedKey && k > 0) {
+        if (IsChainedBlock(xorKey, k)) {
             uint32_t c = 0;
             sum = DecodeChainedWords(dest, dataWords, c);
         } else {

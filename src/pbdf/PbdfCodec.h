@@ -53,6 +53,15 @@ uint32_t DecodeChainedWordsAvx2(uint32_t* words, size_t count,
 uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key);
 uint32_t EncodeChainedWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t& c);
 
+// Whether block k of a file with this key uses the chained scheme (else the XOR scheme).
+constexpr bool IsChainedBlock(uint32_t xorKey, size_t k) {
+    return xorKey == ChainedKey && k > 0;
+}
+
+// Encodes block k of a file: its dataWords plain words by the block's scheme, then their sum
+// as the checksum word, into out (dataWords + 1 words, not overlapping plain).
+void EncodeBlock(const uint32_t* plain, size_t dataWords, uint32_t xorKey, size_t k, uint32_t* out);
+
 struct TDecodeResult {
     size_t ContentBytes = 0;    // decoded data bytes now at the start of the buffer
     bool ChecksumError = false; // a block after the first failed its checksum

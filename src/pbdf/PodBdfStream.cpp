@@ -176,11 +176,50 @@ void TPodBdfStream::SaveToStream(TStream& stream) const {
     }
 }
 
+namespace {
+// Encoded words are written about 1 MiB at a time: one write per block of a few KiB would
+// make a save markedly slower.
+constexpr size_t kWriteWords = size_t{256} * 1024;
+
+// Blocked layout: every whole block of the content, each encoded into its place in a buffer
+// of whole blocks (about 1 MiB, at least one block), written whenever it is full. Content
+// after the last whole block is not written.
+void WriteBlocks(const uint32_t* plain, size_t words, uint32_t xorKey, size_t blockLength,
+                 TStream& out) {
+    const size_t dataWords = blockLength - 1;
+    const size_t blocks = words / dataWords;
+    if (blocks == 0) {
+        return;
+    }
+    const size_t blocksPerWrite = std::min(std::max<size_t>(kWriteWords / blockLength, 1), blocks);
+    std::vector<uint32_t> buffer(blocksPerWrite * blockLength);
+    for (size_t first = 0; first < blocks; first += blocksPerWrite) {
+        const size_t n = std::min(blocksPerWrite, blocks - first);
+        for (size_t j = 0; j < n; ++j) {
+            const size_t k = first + j;
+            Pbdf::EncodeBlock(plain + k * dataWords, dataWords, xorKey, k,
+                              buffer.data() + j * blockLength);
+        }
+        out.WriteBuffer(buffer.data(), static_cast<int32_t>(n * blockLength * sizeof(uint32_t)));
+    }
+}
+
+// Unblocked layout with a key: every whole word XOR the key, encoded about 1 MiB at a time.
+void WriteXorWords(const uint32_t* plain, size_t words, uint32_t xorKey, TStream& out) {
+    std::vector<uint32_t> chunk(std::min(kWriteWords, words));
+    for (size_t done = 0; done < words;) {
+        const size_t n = std::min(chunk.size(), words - done);
+        Pbdf::EncodeXorWords(plain + done, chunk.data(), n, xorKey);
+        out.WriteBuffer(chunk.data(), static_cast<int32_t>(n * sizeof(uint32_t)));
+        done += n;
+    }
+}
+} // namespace
+
 // The writer, the loader's inverse. Blocked (BlockLength > 0): the whole blocks of
-// BlockLength - 1 data words, each followed by its plain checksum; bytes after the last whole
-// block are not written; the first block by XOR, later ones chained when the key is 0x7A64.
-// Unblocked with a key: every whole word XOR the key. Raw (no blocks, key 0): the bytes as
-// they are. Words are encoded a chunk at a time into a scratch buffer of about 1 MiB.
+// BlockLength - 1 data words, each followed by its plain checksum; the first block by XOR,
+// later ones chained when the key is 0x7A64. Unblocked with a key: every whole word XOR the
+// key. Raw (no blocks, key 0): the bytes as they are.
 void TPodBdfStream::SaveToFile(const std::string& fileName) const {
     if (BlockLength == 1) {
         // A block of one word holds no data: nothing could be saved. Refuse before writing.
@@ -188,52 +227,13 @@ void TPodBdfStream::SaveToFile(const std::string& fileName) const {
     }
     TSafeFileWriter out(fileName);
     const auto* plain = reinterpret_cast<const uint32_t*>(memory_);
-    constexpr size_t kChunkWords = size_t{256} * 1024;
-    std::vector<uint32_t> chunk;
-    size_t used = 0;
-    auto flush = [&] {
-        out.WriteBuffer(chunk.data(), static_cast<int32_t>(used * sizeof(uint32_t)));
-        used = 0;
-    };
+    const size_t words = static_cast<size_t>(size_) / 4;
     if (BlockLength > 0) {
-        const size_t dataWords = static_cast<size_t>(BlockLength) - 1;
-        const size_t blocks = static_cast<size_t>(size_) / 4 / dataWords;
-        chunk.resize(std::min(kChunkWords, blocks * (dataWords + 1)));
-        for (size_t k = 0; k < blocks; ++k) {
-            const bool chained = XorKey == Pbdf::ChainedKey && k > 0;
-            uint32_t sum = 0;
-            uint32_t c = 0;
-            for (size_t done = 0; done < dataWords;) {
-                if (used == chunk.size()) {
-                    flush();
-                }
-                const size_t n = std::min(dataWords - done, chunk.size() - used);
-                const uint32_t* from = plain + k * dataWords + done;
-                sum += chained ? Pbdf::EncodeChainedWords(from, chunk.data() + used, n, c)
-                               : Pbdf::EncodeXorWords(from, chunk.data() + used, n, XorKey);
-                used += n;
-                done += n;
-            }
-            if (used == chunk.size()) {
-                flush();
-            }
-            chunk[used++] = sum;
-        }
+        WriteBlocks(plain, words, XorKey, static_cast<size_t>(BlockLength), out);
     } else if (XorKey != 0) {
-        const size_t words = static_cast<size_t>(size_) / 4;
-        chunk.resize(std::min(kChunkWords, words));
-        for (size_t done = 0; done < words;) {
-            const size_t n = std::min(words - done, chunk.size());
-            Pbdf::EncodeXorWords(plain + done, chunk.data(), n, XorKey);
-            used = n;
-            flush();
-            done += n;
-        }
+        WriteXorWords(plain, words, XorKey, out);
     } else {
         SaveToStream(out);
-    }
-    if (used > 0) {
-        flush();
     }
     out.Commit();
 }

@@ -57,6 +57,46 @@ TEST(PbdfSave, LayoutsMatchTheIndependentEncoder) {
     }
 }
 
+TEST(PbdfSave, ContentsOfSeveralWritesLoadBackWhole) {
+    // The writer sends about 1 MiB of whole blocks per write: several writes with fewer blocks
+    // in the last, a block larger than one write, unblocked words past one write. The encoding
+    // rules are held to the independent encoder above; here the loader finds every block and
+    // word back in its place (files of this size are too slow for the byte-wise encoder).
+    struct Case {
+        const char* what;
+        uint32_t key;
+        int32_t length;
+        size_t blocks;
+    };
+    const Case cases[] = {
+        {"chained, 4 blocks a write, 2 in the last", 0x7A64, 0x10000, 6},
+        {"xor, a block larger than a write", 0x4B21, 0x40080, 1},
+        {"unblocked, past one write", 0x4B21, 0, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> plain =
+            PlainWords(c.length > 0 ? c.blocks : 1, c.length > 0 ? c.length : 0x40080, 3);
+        const size_t fileBytes =
+            c.length > 0 ? c.blocks * static_cast<size_t>(c.length) * 4 : plain.size() * 4;
+        plain[0] = static_cast<uint32_t>(fileBytes);
+        TPodBdfStream s;
+        s.WriteBuffer(plain.data(), static_cast<int32_t>(plain.size() * 4));
+        s.XorKey = c.key;
+        s.BlockLength = c.length;
+        const std::string name = dir.File("large.bin");
+        s.SaveToFile(name);
+        EXPECT_EQ(std::filesystem::file_size(name), fileBytes);
+        TPodBdfStream back;
+        back.LoadFromFile(name);
+        EXPECT_EQ(back.XorKey, c.key);
+        EXPECT_EQ(back.BlockLength, c.length);
+        ASSERT_EQ(back.Size(), s.Size());
+        EXPECT_EQ(std::memcmp(back.Memory(), s.Memory(), plain.size() * 4), 0);
+    }
+}
+
 TEST(PbdfSave, DropsIncompleteBlocksAndTrailingBytes) {
     TempDir dir;
     TPodBdfStream s;
