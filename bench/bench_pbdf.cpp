@@ -1,5 +1,6 @@
 // Loading and saving 64 MiB PBDF files of the three layouts, against reading and writing the
-// same bytes plainly in the same run.
+// same bytes plainly in the same run; and the chained decoder's AVX2 build against its portable
+// one.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "BenchRatios.h"
+#include "pbdf/PbdfCodec.h"
 #include "pbdf/PodBdfStream.h"
+#include "platform/CpuFeatures.h"
 #include "support/PbdfEncoder.h"
 #include "support/TempFiles.h"
 
@@ -102,6 +105,34 @@ void Save(benchmark::State& state, const Layout& layout) {
                             static_cast<int64_t>(std::filesystem::file_size(source)));
     std::filesystem::remove(target);
 }
+
+// The chained decoder alone, in one of its builds, over 64 MiB of chained blocks of 0x900 words
+// in warm memory, block by block as the loader runs it. Decoding is done in place and its speed
+// does not depend on the words, so each round decodes the previous round's output.
+using ChainedDecoder = uint32_t (*)(uint32_t*, size_t, uint32_t&);
+
+void DecodeChained(benchmark::State& state, ChainedDecoder decode) {
+    constexpr size_t kBlockLength = 0x900;
+    std::vector<uint32_t> words =
+        fixtures::RandomWords(kFileBytes / 4 / kBlockLength * kBlockLength, 7);
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (size_t at = 0; at < words.size(); at += kBlockLength) {
+            uint32_t c = 0;
+            sum += decode(words.data() + at, kBlockLength - 1, c);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * words.size() * 4));
+}
+
+void DecodeChainedAvx2(benchmark::State& state) {
+    if (!HaveAvx2()) {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
+    DecodeChained(state, Pbdf::DecodeChainedWordsAvx2);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -120,5 +151,11 @@ int main(int argc, char** argv) {
             reporter.AddRatio("load/" + n, "read_plain/" + n);
             reporter.AddRatio("save/" + n, "write_plain/" + n);
         }
+        benchmark::RegisterBenchmark("decode_chained/portable", DecodeChained,
+                                     Pbdf::DecodeChainedWordsPortable)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("decode_chained/avx2", DecodeChainedAvx2)
+            ->Unit(benchmark::kMillisecond);
+        reporter.AddRatio("decode_chained/avx2", "decode_chained/portable");
     });
 }

@@ -1,6 +1,7 @@
 // Texture directory scan speed against memchr over the same bytes: 64 MiB of pseudo-random
 // content holding a few directories. memchr looks for a byte the content lacks, so it reads
-// every byte; the scan should stay within a small factor of it.
+// every byte; the scan should stay within a small factor of it. The candidate search alone is
+// measured in its SSE2 and AVX2 builds, to show what the AVX2 one buys.
 
 #include <cstdint>
 #include <cstring>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "BenchRatios.h"
+#include "platform/CpuFeatures.h"
 #include "support/TextureContent.h"
 #include "textures/PodTextures.h"
+#include "textures/ScanCandidates.h"
 
 namespace {
 
@@ -66,6 +69,33 @@ void BM_ScanTextures(benchmark::State& state) {
                             static_cast<int64_t>(content.size()));
 }
 
+// The candidate search alone, in one of its builds, over the whole content: the part of the
+// scan that the vector builds speed up.
+void BM_Candidates(benchmark::State& state, int32_t (*search)(const uint8_t*, int32_t, int32_t)) {
+    const std::vector<uint8_t>& content = Content();
+    const auto limit = static_cast<int32_t>(content.size() - 1);
+    int32_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (int32_t o = search(content.data(), 0, limit); o < limit;
+             o = search(content.data(), o + 1, limit)) {
+            ++found;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["candidates"] = found;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(content.size()));
+}
+
+void BM_CandidatesAvx2(benchmark::State& state) {
+    if (!HaveAvx2()) {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
+    BM_Candidates(state, scancandidates::NextAvx2);
+}
+
 void BM_MemchrAbsentByte(benchmark::State& state) {
     const std::vector<uint8_t>& content = Content();
     for (auto _ : state) {
@@ -84,6 +114,13 @@ int main(int argc, char** argv) {
     return RunWithRatios(argc, argv, [](TRatioReporter& reporter) {
         benchmark::RegisterBenchmark("scan", BM_ScanTextures)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("memchr", BM_MemchrAbsentByte)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("candidates/sse2", BM_Candidates, scancandidates::NextSse2)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("candidates/avx2", BM_CandidatesAvx2)
+            ->Unit(benchmark::kMillisecond);
         reporter.AddRatio("scan", "memchr");
+        reporter.AddRatio("candidates/sse2", "memchr");
+        reporter.AddRatio("candidates/avx2", "memchr");
+        reporter.AddRatio("candidates/avx2", "candidates/sse2");
     });
 }

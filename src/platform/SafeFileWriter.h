@@ -19,7 +19,6 @@ public:
     ~TSafeFileWriter() override;
 
     void Commit();
-    const std::string& TempName() const { return tempName_; }
 
 private:
     struct TTempFile {
