@@ -18,6 +18,7 @@
 
 #include "FuzzSupport.h"
 #include "PngChecksums.h"
+#include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "imaging/TextureImages.h"
 #include "pbdf/PodBdfStream.h"
@@ -41,7 +42,7 @@ bool LiesInside(const TPodBdfStream& content, int64_t offset, int64_t count) {
 
 bool TextureInside(const TPodBdfStream& content, const TPodTexture& texture) {
     return LiesInside(content, texture.PixData, texture.PixelBytes()) &&
-           (!texture.IsPaletted() || LiesInside(content, texture.PalData, 768));
+           (!texture.IsPaletted() || LiesInside(content, texture.PalData, imaging::PaletteBytes));
 }
 
 // The window's preview of the texture, from its bytes as the window reads them.
@@ -106,8 +107,8 @@ bool ImportImage(TPodBdfStream& content, const TPodTexture& texture, TImageForma
     for (size_t i = 0; i < after.size(); ++i) {
         const auto at = static_cast<int64_t>(i);
         const bool inPixels = at >= texture.PixData && at < texture.PixData + texture.PixelBytes();
-        const bool inPalette =
-            texture.IsPaletted() && at >= texture.PalData && at < texture.PalData + 768;
+        const bool inPalette = texture.IsPaletted() && at >= texture.PalData &&
+                               at < texture.PalData + imaging::PaletteBytes;
         FUZZ_CHECK(inPixels || inPalette || after[i] == before[i]);
     }
     return true;

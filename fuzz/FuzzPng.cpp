@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "PngChecksums.h"
+#include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "platform/StreamErrors.h"
 
@@ -41,7 +42,7 @@ void CheckImport(const std::vector<uint8_t>& png, bool paletted, int32_t side) {
         return;
     }
     FUZZ_CHECK(pixels.Size() == side * side * (paletted ? 1 : 2));
-    FUZZ_CHECK(palette.Size() == (paletted ? 768 : 0));
+    FUZZ_CHECK(palette.Size() == (paletted ? imaging::PaletteBytes : 0));
     const std::vector<uint8_t> written = Export(pixels, palette, paletted, side);
     TMemoryStream pixelsAgain;
     TMemoryStream paletteAgain;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "imaging/Palette.h"
 #include "pbdf/PodFileInfo.h"
 #include "platform/StreamErrors.h"
 #include "textures/PodTextures.h"
@@ -33,7 +34,7 @@ void CheckTexture(const TPodTexture& texture, bool paletted, size_t size) {
         FUZZ_CHECK(texture.Width == 256);
         // The palette follows the directory, the pixels follow the palette.
         FUZZ_CHECK(static_cast<size_t>(texture.PalData) <= size);
-        FUZZ_CHECK(int64_t{texture.PixData} >= int64_t{texture.PalData} + 768);
+        FUZZ_CHECK(int64_t{texture.PixData} >= int64_t{texture.PalData} + imaging::PaletteBytes);
     } else {
         FUZZ_CHECK(texture.PalData == 0 && texture.PixData > 0);
     }

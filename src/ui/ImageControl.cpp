@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "imaging/Palette.h"
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -38,12 +40,12 @@ void TImage::RebuildImage() {
         image_ = QImage(dib->Bits.data(), width, height, stride, QImage::Format_Indexed8);
         QList<QRgb> colours;
         const size_t entries = dib->ColorTable.size() / 4;
-        colours.reserve(256);
-        for (size_t i = 0; i < entries && i < 256; ++i) {
+        colours.reserve(imaging::PaletteEntries);
+        for (size_t i = 0; i < entries && i < size_t{imaging::PaletteEntries}; ++i) {
             const uint8_t* quad = &dib->ColorTable[i * 4];
             colours.append(qRgb(quad[2], quad[1], quad[0]));
         }
-        while (colours.size() < 256) {
+        while (colours.size() < imaging::PaletteEntries) {
             colours.append(qRgb(0, 0, 0));
         }
         if (transparent_) {
