@@ -16,12 +16,20 @@ void SaveWithBackup(const TPodBdfStream& stream, const std::string& fileName) {
     bool moved = false;
     if (FileExists(fileName) && !FileExists(backup) && !DirectoryExists(backup)) {
         // A second name keeps the old file in place until the new one replaces it whole (and
-        // the new one inherits its permissions); a plain move serves file systems without links.
+        // the new one inherits its permissions); a move serves file systems without links.
         linked = LinkFileNoReplace(fileName, backup);
         moved = !linked && MoveFileNoReplace(fileName, backup);
     }
     try {
         stream.SaveToFile(fileName);
+        if (moved) {
+            // The new file was written with nothing to replace: it takes the old file's bits.
+            std::error_code ec;
+            const auto bits = std::filesystem::status(backup, ec).permissions();
+            if (!ec) {
+                std::filesystem::permissions(fileName, bits, ec);
+            }
+        }
     } catch (...) {
         if (linked) {
             std::error_code ignored;

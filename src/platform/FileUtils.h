@@ -17,7 +17,9 @@ std::string ExtractFilePath(std::string_view path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
-// Renames from to to, never replacing an existing to. Returns false when nothing moved.
+// Renames from to to, never replacing an existing to. Returns false when nothing moved. Where
+// the file system can neither refuse an existing name in a rename nor make hard links, it
+// renames while to is free (a program creating to at that very moment would lose it).
 bool MoveFileNoReplace(const std::string& from, const std::string& to);
 
 // Gives the file a second name (a hard link), never replacing an existing to.

@@ -1,68 +1,50 @@
 #include "platform/SafeFileWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
-#include <vector>
 
-#include "platform/FileUtils.h"
 #include "platform/StreamErrors.h"
 
-TSafeFileWriter::TTempFile TSafeFileWriter::CreateTemp(const std::string& targetName) {
-    // A folder, or a file nobody may write (its owner's write bit clear), is not replaced:
-    // writing through a temporary file and a rename would otherwise bypass the protection.
-    struct stat st {};
-    if (::stat(targetName.c_str(), &st) == 0 &&
-        (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
+namespace {
+// A folder, or a file nobody may write (its owner's write bit clear), is not replaced: writing
+// through a temporary file and a rename would otherwise bypass the protection.
+TPendingFile CheckedPendingFile(const std::string& targetName) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(targetName, ec);
+    if (!ec && (fs::is_directory(status) ||
+                (fs::exists(status) &&
+                 (status.permissions() & fs::perms::owner_write) == fs::perms::none))) {
         throw EFCreateError(targetName);
     }
-    std::string pattern =
-        ExtractFilePath(targetName) + "." + ExtractFileName(targetName) + ".velvane-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) {
-        throw EFCreateError(targetName);
-    }
-    return {fd, std::string(buffer.data())};
+    return CreatePendingFile(targetName);
 }
+} // namespace
 
 TSafeFileWriter::TSafeFileWriter(const std::string& targetName)
-    : TSafeFileWriter(targetName, CreateTemp(targetName)) {}
+    : TSafeFileWriter(targetName, CheckedPendingFile(targetName)) {}
 
-TSafeFileWriter::TSafeFileWriter(const std::string& targetName, TTempFile temp)
-    : TFileStream(temp.Fd, targetName), targetName_(targetName), tempName_(std::move(temp.Name)) {}
+TSafeFileWriter::TSafeFileWriter(const std::string& targetName, TPendingFile pending)
+    : TFileStream(pending.Fd, targetName), targetName_(targetName) {
+    // The stream owns the descriptor until Commit() takes it back.
+    pending_.Name = std::move(pending.Name);
+}
 
 TSafeFileWriter::~TSafeFileWriter() {
-    if (!committed_) {
-        CloseHandle();
-        ::unlink(tempName_.c_str());
-    }
+    CloseHandle();
+    DiscardPendingFile(pending_);
 }
 
 void TSafeFileWriter::Commit() {
-    // A replaced file keeps its permission bits; a new one gets the usual 0666 less umask.
-    struct stat st {};
-    mode_t mode = 0;
-    if (::stat(targetName_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    if (committed_) {
+        return;
     }
-    const int fd = Handle();
-    (void)::fchmod(fd, mode);
+    if (Handle() < 0) {
+        throw EWriteError(); // an earlier Commit() failed and discarded the file
+    }
+    pending_.Fd = Handle();
     ReleaseHandle();
-    if (::close(fd) != 0) {
-        throw EWriteError();
-    }
-    if (::rename(tempName_.c_str(), targetName_.c_str()) != 0) {
-        throw EFCreateError(targetName_);
-    }
+    PublishPendingFile(pending_, targetName_);
     committed_ = true;
 }

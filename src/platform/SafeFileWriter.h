@@ -1,17 +1,23 @@
 #pragma once
 // TSafeFileWriter: every file the program writes goes through this stream. The bytes go to a
-// temporary file in the target's folder; Commit() renames it over the target, keeping the
-// replaced file's permission bits. Without Commit() (an error passed) the temporary file is
-// removed and an existing target stays exactly as it was.
+// temporary file in the target's folder (unnamed where the file system allows it, so that not
+// even a killed process leaves it behind); Commit() flushes it to the disk and puts it in the
+// target's place in one atomic rename, keeping the replaced file's permission bits, then
+// flushes the folder. Without Commit() (an error passed) the temporary file is removed and an
+// existing target stays exactly as it was.
 //
 //   TSafeFileWriter out(name);   // raises EFCreateError(name) when the folder is not writable,
 //                                // name is a folder, or name is a read-only file
 //   out.WriteBuffer(...);        // raises EWriteError on a full disk
-//   out.Commit();                // raises EFCreateError(name) when the rename fails
+//   out.Commit();                // raises EWriteError when the flush fails, EFCreateError(name)
+//                                // when the rename fails
+//
+// The operating system's part lives in PendingFile.h and its platform's source.
 
 #include <string>
 
 #include "platform/FileStream.h"
+#include "platform/PendingFile.h"
 
 class TSafeFileWriter : public TFileStream {
 public:
@@ -21,14 +27,11 @@ public:
     void Commit();
 
 private:
-    struct TTempFile {
-        int Fd;
-        std::string Name;
-    };
-    static TTempFile CreateTemp(const std::string& targetName);
-    TSafeFileWriter(const std::string& targetName, TTempFile temp);
+    TSafeFileWriter(const std::string& targetName, TPendingFile pending);
 
     std::string targetName_;
-    std::string tempName_;
+    // The temporary file: its name from the start, its descriptor once Commit() takes it back
+    // from the stream.
+    TPendingFile pending_;
     bool committed_ = false;
 };

@@ -6,10 +6,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "pbdf/BackupSave.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/StreamErrors.h"
+#include "support/FolderFaults.h"
 #include "support/PbdfEncoder.h"
 #include "support/TempFiles.h"
 
@@ -194,19 +196,6 @@ TEST(PbdfSave, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
     WriteFile(target, {1, 2, 3});
     TPodBdfStream s;
     Fill(s, ContentBytes(PlainWords(1, 128)), 0x4B21, 128);
-    // The folder becomes read-only (root ignores that, so only assert when it bites).
-    ::chmod(dir.Path().c_str(), 0555);
-    bool failed = false;
-    try {
-        s.SaveToFile(target);
-    } catch (const EFCreateError& e) {
-        failed = true;
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + target);
-    }
-    ::chmod(dir.Path().c_str(), 0755);
-    if (failed) {
-        EXPECT_EQ(ReadFile(target), (std::vector<uint8_t>{1, 2, 3}));
-    }
     // A folder of the target's name, and a missing folder, are refused the same way.
     std::filesystem::create_directory(dir.File("adir"));
     EXPECT_THROW(s.SaveToFile(dir.File("adir")), EFCreateError);
@@ -216,6 +205,20 @@ TEST(PbdfSave, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
         ++entries;
     }
     EXPECT_EQ(entries, 2u); // keep.bl4 and adir, no temporary file
+    // A read-only folder, for root too (mode bits do not stop root, the immutable flag does).
+    {
+        ReadOnlyFolder readOnly(dir.Path());
+        if (!readOnly.Active()) {
+            GTEST_SKIP() << "cannot make a folder read-only for this user on this file system";
+        }
+        try {
+            s.SaveToFile(target);
+            ADD_FAILURE() << "saved into a read-only folder";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + target);
+        }
+    }
+    EXPECT_EQ(FolderBytes(dir.Path()), (std::map<std::string, Bytes>{{"keep.bl4", {1, 2, 3}}}));
 }
 
 TEST(PbdfSave, ReplacingKeepsPermissionBits) {

@@ -1,7 +1,6 @@
 #include "TempFiles.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -38,11 +37,18 @@ void WriteFile(const std::string& name, const Bytes& bytes) {
 }
 
 Bytes ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
+    // One read of the whole size: byte-wise iteration takes seconds per MiB under the sanitizers.
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
     if (!in) {
         throw std::runtime_error("cannot read " + name);
     }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Bytes bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) {
+        throw std::runtime_error("cannot read " + name);
+    }
+    return bytes;
 }
 
 } // namespace fixtures

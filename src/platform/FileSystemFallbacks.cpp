@@ -1,0 +1,6 @@
+#include "platform/FileSystemFallbacks.h"
+
+TFileSystemFallbacks& ForcedFileSystemFallbacks() {
+    static TFileSystemFallbacks fallbacks;
+    return fallbacks;
+}

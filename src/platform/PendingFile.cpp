@@ -1,0 +1,18 @@
+#include "platform/PendingFile.h"
+
+#include <string_view>
+
+#include "platform/FileUtils.h"
+
+std::string PendingNameTemplate(const std::string& targetName, size_t nameMax) {
+    constexpr std::string_view kSuffix = ".velvane-XXXXXX";
+    const std::string name = ExtractFileName(targetName);
+    const size_t room = nameMax > kSuffix.size() + 1 ? nameMax - kSuffix.size() - 1 : 0;
+    size_t keep = name.size() < room ? name.size() : room;
+    // Never end inside a UTF-8 character: back off over its continuation bytes.
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    return ExtractFilePath(targetName) + "." + name.substr(0, keep) + std::string(kSuffix);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The file-system faults the fault suites cause, and what they compare before and after: every
+// file of a folder with its bytes, a folder no one may write into (root included), and a cap
+// on the size of the files this process writes (a disk that fills part-way).
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "LittleEndian.h"
+
+namespace fixtures {
+
+// Every regular file below folder, hidden ones included, by its path relative to folder.
+std::map<std::string, Bytes> FolderBytes(const std::filesystem::path& folder);
+
+// While alive, nothing can be created in or removed from the folder: its mode is 0555 and, for
+// root (whom mode bits do not stop), it is immutable. Active() is false where that cannot be
+// arranged (no immutable flag on this file system, or root without the capability).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path folder);
+    ~ReadOnlyFolder() { Release(); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool Active() const { return active_; }
+    // Makes the folder writable again before the end of the scope.
+    void Release();
+
+private:
+    std::filesystem::path folder_;
+    bool active_ = false;
+    bool immutable_ = false;
+};
+
+// While alive, no file this process writes may grow past limit bytes: writes fail part-way as
+// on a full disk (SIGXFSZ ignored, as the programs' entries do).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+} // namespace fixtures
