@@ -1,16 +1,19 @@
 #include "cli/CliApp.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <exception>
 #include <ostream>
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "cli/CliErrors.h"
 
 namespace {
 constexpr const char* kUsage =
     "usage: velvane-cli <command> [options]\n"
-    "commands: info, list, dump, save, export, export-all, import (velvane-cli --help)\n";
+    "commands: info, list, dump, save, export, export-all, import, import-all "
+    "(velvane-cli --help)\n";
 
 // CLI11 reads numbers into long long; a texture index below 0 is caught by the command.
 struct TArgs {
@@ -22,6 +25,16 @@ struct TArgs {
     long long Index = 0;
     bool Json = false;
 };
+
+// A command's output that did not all reach the standard output (a full disk behind a
+// redirection, say) is an error, not a success.
+void CheckOutput(std::ostream& out) {
+    errno = 0;
+    out.flush();
+    if (!out) {
+        throw StandardOutputError(errno);
+    }
+}
 } // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -70,6 +83,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->transform(formatCheck);
     imp->add_option("--output", a.Output, "Save to this file instead of over FILE");
 
+    auto* impAll = app.add_subcommand(
+        "import-all", "Import the images export-all wrote into DIR back into FILE (every image "
+                      "checked before anything is written) and save the file encoded once");
+    impAll->add_option("FILE", a.File, "PBDF file")->required();
+    impAll->add_option("DIR", a.Out, "Folder of the images, named NAME.INDEX.EXT")->required();
+    impAll
+        ->add_option("--format", a.Format,
+                     "tga, bmp or png (default: whichever of the three each texture has)")
+        ->transform(formatCheck);
+    impAll->add_option("--output", a.Output, "Save to this file instead of over FILE");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -96,10 +120,22 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             ExportAllCommand(a.File, a.Out, a.Format, out);
         } else if (*imp) {
             ImportCommand(a.File, a.Index, a.Image, a.Format, a.Output);
+        } else if (*impAll) {
+            ImportAllCommand(a.File, a.Out, a.Format, a.Output, out);
         }
+        CheckOutput(out);
     } catch (const TUsageError& e) {
         err << "velvane-cli: " << e.what() << '\n' << kUsage;
         return 2;
+    } catch (const TCliError& e) {
+        err << "velvane-cli: " << e.what() << '\n';
+        if (!e.Note().empty()) {
+            err << "velvane-cli: " << e.Note() << '\n';
+        }
+        return 1;
+    } catch (const EStreamError& e) {
+        err << "velvane-cli: " << DescribeError(e, "") << '\n';
+        return 1;
     } catch (const std::exception& e) {
         err << "velvane-cli: " << e.what() << '\n';
         return 1;

@@ -1,9 +1,14 @@
 #include "cli/CliCommands.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <system_error>
 
+#include "cli/CliErrors.h"
+#include "imaging/TextureBatchImport.h"
+#include "imaging/TextureImageFiles.h"
 #include "imaging/TextureImages.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
@@ -17,19 +22,23 @@
 namespace {
 // A loaded file with its kind row and, when asked, its textures.
 struct TOpenedFile {
+    std::string Name;
     TPodBdfStream Stream;
     TPodFileInfo Info;
     TPodTextures Textures;
 };
 
 void Open(const std::string& file, TOpenedFile& opened, bool scan) {
-    opened.Stream.Reset();
-    opened.Stream.LoadFromFile(file);
-    opened.Info = GetPodFileInfo(file);
-    if (scan) {
-        ScanTextures(opened.Stream.Memory(), opened.Stream.Size(), opened.Info.Typ, opened.Info.Ver,
-                     opened.Textures);
-    }
+    opened.Name = file;
+    Concerning(file, [&] {
+        opened.Stream.Reset();
+        opened.Stream.LoadFromFile(file);
+        opened.Info = GetPodFileInfo(file);
+        if (scan) {
+            ScanTextures(opened.Stream.Memory(), opened.Stream.Size(), opened.Info.Typ,
+                         opened.Info.Ver, opened.Textures);
+        }
+    });
 }
 
 // The format from the option (which the option parser admits only as tga, bmp or png), else
@@ -44,23 +53,12 @@ TImageFormat ChooseFormat(const std::string& option, const std::string& fileName
                       "': name it .tga, .bmp or .png, or give --format");
 }
 
-const char* Extension(TImageFormat format) {
-    switch (format) {
-    case TImageFormat::Bmp:
-        return "bmp";
-    case TImageFormat::Png:
-        return "png";
-    default:
-        return "tga";
-    }
-}
-
-const TPodTexture& TextureAt(const TOpenedFile& opened, long long index) {
+size_t CheckedIndex(const TOpenedFile& opened, long long index) {
     if (index < 0 || index >= static_cast<long long>(opened.Textures.size())) {
         throw EStreamError("texture index " + std::to_string(index) + " is out of range (" +
                            std::to_string(opened.Textures.size()) + " textures in the file)");
     }
-    return opened.Textures[static_cast<size_t>(index)];
+    return static_cast<size_t>(index);
 }
 
 void RefuseUnsavable(const TPodBdfStream& stream, const std::string& file) {
@@ -74,11 +72,20 @@ void RefuseUnsavable(const TPodBdfStream& stream, const std::string& file) {
     }
 }
 
-void ExportOne(TOpenedFile& opened, const TPodTexture& texture, TImageFormat format,
-               const std::string& target) {
-    TMemoryStream file;
-    ExportTexture(opened.Stream, texture, format, file);
-    file.SaveToFile(target);
+// How errors name a texture of the file: its bytes are the content's, not an image file's.
+std::string TextureOfFile(const std::string& file, size_t index) {
+    return file + ", texture " + std::to_string(index);
+}
+
+void ExportOne(TOpenedFile& opened, size_t index, TImageFormat format, const std::string& target) {
+    TMemoryStream image;
+    Concerning(TextureOfFile(opened.Name, index),
+               [&] { ExportTexture(opened.Stream, opened.Textures[index], format, image); });
+    Concerning(target, [&] { image.SaveToFile(target); });
+}
+
+void SaveTo(const TOpenedFile& opened, const std::string& target) {
+    Concerning(target, [&] { SaveWithBackup(opened.Stream, target); });
 }
 
 std::string TextureNodeName(const std::string& file, size_t index) {
@@ -126,21 +133,22 @@ void DumpCommand(const std::string& file, const std::string& target, std::ostrea
     TMemoryStream content;
     opened.Stream.SaveToStream(content);
     if (target == "-") {
+        errno = 0;
         out.write(reinterpret_cast<const char*>(content.Memory()), content.Size());
         out.flush();
         if (!out) {
-            throw EWriteError();
+            throw StandardOutputError(errno);
         }
         return;
     }
-    content.SaveToFile(target);
+    Concerning(target, [&] { content.SaveToFile(target); });
 }
 
 void SaveCommand(const std::string& file, const std::string& target) {
     TOpenedFile opened;
     Open(file, opened, false);
     RefuseUnsavable(opened.Stream, file);
-    SaveWithBackup(opened.Stream, target);
+    SaveTo(opened, target);
 }
 
 void ListCommand(const std::string& file, bool json, std::ostream& out) {
@@ -200,7 +208,7 @@ void ExportCommand(const std::string& file, long long index, const std::string& 
     const TImageFormat chosen = ChooseFormat(format, target);
     TOpenedFile opened;
     Open(file, opened, true);
-    ExportOne(opened, TextureAt(opened, index), chosen, target);
+    ExportOne(opened, CheckedIndex(opened, index), chosen, target);
 }
 
 void ExportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
@@ -211,13 +219,19 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!DirectoryExists(folder)) {
-        throw EStreamError("Cannot create folder " + folder);
+        throw EStreamError::NamingFile("Cannot create folder " + folder, folder, ec);
     }
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    for (size_t i = 0; i < opened.Textures.size(); ++i) {
-        const std::string target = prefix + TextureNodeName(file, i) + "." + Extension(chosen);
-        ExportOne(opened, opened.Textures[i], chosen, target);
-        out << target << '\n';
+    const size_t count = opened.Textures.size();
+    size_t written = 0;
+    try {
+        for (; written < count; ++written) {
+            const std::string target = TextureImagePath(folder, file, written, chosen);
+            ExportOne(opened, written, chosen, target);
+            out << target << '\n';
+        }
+    } catch (const TCliError& e) {
+        throw TCliError(e.what(), "export-all stopped after writing " + std::to_string(written) +
+                                      " of " + std::to_string(count) + " files");
     }
 }
 
@@ -226,13 +240,65 @@ void ImportCommand(const std::string& file, long long index, const std::string& 
     const TImageFormat chosen = ChooseFormat(format, image);
     TOpenedFile opened;
     Open(file, opened, true);
-    const TPodTexture& texture = TextureAt(opened, index);
-    const std::string target = output.empty() ? file : output;
+    const size_t i = CheckedIndex(opened, index);
+    const TPodTexture& texture = opened.Textures[i];
     RefuseUnsavable(opened.Stream, file);
-    TMemoryStream source;
-    source.LoadFromFile(image);
-    if (!ImportTexture(opened.Stream, texture, chosen, source)) {
-        throw EStreamError("Internal error");
+    const TConvertedTexture converted = Concerning(image, [&] {
+        TMemoryStream source;
+        source.LoadFromFile(image);
+        return ConvertTextureImage(texture, chosen, source);
+    });
+    Concerning(TextureOfFile(file, i), [&] {
+        if (!WriteTextureBytes(opened.Stream, texture, converted.Pixels, converted.Palette)) {
+            throw EStreamError("Internal error");
+        }
+    });
+    SaveTo(opened, output.empty() ? file : output);
+}
+
+void ImportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
+                      const std::string& output, std::ostream& out) {
+    const std::optional<TImageFormat> chosen =
+        format.empty() ? std::nullopt : std::optional(ChooseFormat(format, ""));
+    TOpenedFile opened;
+    Open(file, opened, true);
+    RefuseUnsavable(opened.Stream, file);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        if (!ec) {
+            ec = std::make_error_code(std::errc::not_a_directory);
+        }
+        throw EStreamError::NamingFile("Cannot open folder " + folder, folder, ec);
     }
-    SaveWithBackup(opened.Stream, target);
+    // Every image is read and checked before the content changes; a refusal writes nothing.
+    TTextureBatchImport batch(opened.Stream, opened.Textures);
+    size_t withoutImage = 0;
+    for (size_t i = 0; i < opened.Textures.size(); ++i) {
+        const std::vector<TTextureImageFile> found = FindTextureImages(folder, file, i, chosen);
+        if (found.empty()) {
+            ++withoutImage;
+            continue;
+        }
+        if (found.size() > 1) {
+            std::string names = found[0].Path;
+            for (size_t k = 1; k < found.size(); ++k) {
+                names += (k + 1 < found.size() ? ", " : " and ") + found[k].Path;
+            }
+            throw EStreamError(std::to_string(found.size()) + " images for texture " +
+                               std::to_string(i) + ": " + names +
+                               " (keep one, or choose one with --format)");
+        }
+        const TTextureImageFile& image = found.front();
+        TConvertedTexture converted = Concerning(image.Path, [&] {
+            TMemoryStream source;
+            source.LoadFromFile(image.Path);
+            return ConvertTextureImage(opened.Textures[i], image.Format, source);
+        });
+        Concerning(TextureOfFile(file, i), [&] { batch.Add(i, image.Path, std::move(converted)); });
+    }
+    batch.Write();
+    const std::string target = output.empty() ? file : output;
+    SaveTo(opened, target);
+    out << batch.Changed() << " imported, " << batch.Unchanged() << " unchanged, " << withoutImage
+        << " without an image; saved " << target << '\n';
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The commands of velvane-cli, each a thin user of the core. They raise EStreamError (or
-// another std::exception) for errors the user caused, and TUsageError for bad arguments.
+// The commands of velvane-cli, each a thin user of the core. They raise TCliError or
+// EStreamError (or another std::exception) for errors the user caused, and TUsageError for bad
+// arguments.
 
 #include <iosfwd>
 #include <optional>
@@ -27,3 +28,6 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
                       std::ostream& out);
 void ImportCommand(const std::string& file, long long index, const std::string& image,
                    const std::string& format, const std::string& output);
+// Imports DIR/NAME.i.EXT, as export-all names them, into every texture that has one; one save.
+void ImportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
+                      const std::string& output, std::ostream& out);

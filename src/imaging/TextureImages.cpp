@@ -97,15 +97,21 @@ bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
     return true;
 }
 
-bool ImportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,
-                   TStream& image) {
-    TMemoryStream pixels;
-    TMemoryStream palette;
+TConvertedTexture ConvertTextureImage(const TPodTexture& texture, TImageFormat format,
+                                      TStream& image) {
+    TConvertedTexture converted;
     const TFormatConverters& converters = ConvertersOf(format);
     if (texture.IsPaletted()) {
-        converters.ToPal8(image, pixels, palette, texture.Width, texture.Height);
+        converters.ToPal8(image, converted.Pixels, converted.Palette, texture.Width,
+                          texture.Height);
     } else {
-        converters.ToRgb565(image, pixels, texture.Width, texture.Height);
+        converters.ToRgb565(image, converted.Pixels, texture.Width, texture.Height);
     }
-    return WriteTextureBytes(content, texture, pixels, palette);
+    return converted;
+}
+
+bool ImportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,
+                   TStream& image) {
+    const TConvertedTexture converted = ConvertTextureImage(texture, format, image);
+    return WriteTextureBytes(content, texture, converted.Pixels, converted.Palette);
 }

@@ -28,8 +28,18 @@ void ExportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFor
 bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
                        const TMemoryStream& pixels, const TMemoryStream& palette);
 
+// The bytes an importer made of an image for one texture, not yet written into the content.
+struct TConvertedTexture {
+    TMemoryStream Pixels;
+    TMemoryStream Palette; // empty for a direct-colour texture
+};
+
 // Converts the image file (read from its position) with the importer of the texture's form and
-// the format, then writes the result in place. The importer's refusals ("Unsupported image
-// file/size ...") pass unchanged and leave the content as it was; false as WriteTextureBytes.
+// the format. The importer's refusals ("Unsupported image file/size ...") pass unchanged.
+TConvertedTexture ConvertTextureImage(const TPodTexture& texture, TImageFormat format,
+                                      TStream& image);
+
+// ConvertTextureImage, then WriteTextureBytes. A refusal leaves the content as it was; false
+// as WriteTextureBytes.
 bool ImportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,
                    TStream& image);

@@ -145,7 +145,8 @@ void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     TFileStream file(fileName, TFileStream::fmOpenRead);
     const int64_t fileSize = file.FileSize64();
     if (fileSize > MaxCapacity) {
-        throw EStreamError("File too large to load (over 2 GiB): " + fileName);
+        throw EStreamError::NamingFile("File too large to load (over 2 GiB): " + fileName,
+                                       fileName);
     }
     Clear();
     const auto wholeBytes = static_cast<int32_t>(fileSize / 4 * 4);
@@ -166,7 +167,8 @@ void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     SetCapacity(size_);
     position_ = size_;
     if (result.ChecksumError) {
-        throw EStreamError(PodConst::FormatText(PodConst::SChecksumError, fileName));
+        throw EStreamError::NamingFile(PodConst::FormatText(PodConst::SChecksumError, fileName),
+                                       fileName);
     }
 }
 
@@ -223,7 +225,8 @@ void WriteXorWords(const uint32_t* plain, size_t words, uint32_t xorKey, TStream
 void TPodBdfStream::SaveToFile(const std::string& fileName) const {
     if (BlockLength == 1) {
         // A block of one word holds no data: nothing could be saved. Refuse before writing.
-        throw EStreamError("Cannot save a file with a block length of 1: " + fileName);
+        throw EStreamError::NamingFile("Cannot save a file with a block length of 1: " + fileName,
+                                       fileName);
     }
     TSafeFileWriter out(fileName);
     const auto* plain = reinterpret_cast<const uint32_t*>(memory_);

@@ -14,20 +14,21 @@
 TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fileName) {
     if (mode == fmOpenRead) {
         fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
-            ::close(fd_);
-            fd_ = -1;
-        }
         if (fd_ < 0) {
-            throw EFOpenError(fileName);
+            throw EFOpenError(fileName, ErrnoCode(errno));
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+            const int reason = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            CloseHandle();
+            throw EFOpenError(fileName, ErrnoCode(reason));
         }
         // Advisory: writers that honour locks wait while we read.
         (void)::flock(fd_, LOCK_SH | LOCK_NB);
     } else {
         fd_ = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0) {
-            throw EFCreateError(fileName);
+            throw EFCreateError(fileName, ErrnoCode(errno));
         }
         (void)::flock(fd_, LOCK_EX | LOCK_NB);
     }
@@ -52,10 +53,14 @@ int32_t TFileStream::Read(void* buffer, int32_t count) {
     }
     auto* out = static_cast<char*>(buffer);
     int32_t done = 0;
+    lastError_ = {};
     while (done < count) {
         const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR) {
             continue;
+        }
+        if (n < 0) {
+            lastError_ = ErrnoCode(errno);
         }
         if (n <= 0) {
             break;
@@ -71,10 +76,14 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
     }
     const auto* in = static_cast<const char*>(buffer);
     int32_t done = 0;
+    lastError_ = {};
     while (done < count) {
         const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR) {
             continue;
+        }
+        if (n < 0) {
+            lastError_ = ErrnoCode(errno);
         }
         if (n <= 0) {
             break;
@@ -102,8 +111,11 @@ int32_t TFileStream::Seek(int32_t offset, uint16_t origin) {
 }
 
 void TFileStream::SetSize(int32_t newSize) {
-    if (newSize < 0 || ::ftruncate(fd_, newSize) != 0) {
+    if (newSize < 0) {
         throw EWriteError();
+    }
+    if (::ftruncate(fd_, newSize) != 0) {
+        throw EWriteError(ErrnoCode(errno));
     }
 }
 
@@ -118,7 +130,7 @@ int64_t TFileStream::FileSize64() const {
 int32_t TFileStream::CheckedSize() const {
     const int64_t size = FileSize64();
     if (size > std::numeric_limits<int32_t>::max()) {
-        throw EStreamError("File too large (over 2 GiB): " + fileName_);
+        throw EStreamError::NamingFile("File too large (over 2 GiB): " + fileName_, fileName_);
     }
     return static_cast<int32_t>(size);
 }

@@ -20,6 +20,7 @@ public:
     int32_t Write(const void* buffer, int32_t count) override;
     int32_t Seek(int32_t offset, uint16_t origin) override;
     void SetSize(int32_t newSize) override;
+    std::error_code LastSystemError() const override { return lastError_; }
 
     const std::string& FileName() const { return fileName_; }
     // The file's size in bytes, as large as the file system allows.
@@ -38,4 +39,5 @@ protected:
 private:
     int fd_ = -1;
     std::string fileName_;
+    std::error_code lastError_;
 };

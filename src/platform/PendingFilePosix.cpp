@@ -90,7 +90,7 @@ void PublishUnnamed(TPendingFile& file, const std::string& targetName) {
         return;
     }
     if (errno != EEXIST) {
-        throw EFCreateError(targetName);
+        throw EFCreateError(targetName, ErrnoCode(errno));
     }
     const std::string pattern = TemplateFor(targetName);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -98,16 +98,16 @@ void PublishUnnamed(TPendingFile& file, const std::string& targetName) {
         if (LinkUnnamed(file.Fd, name)) {
             file.Name = name;
             if (::rename(name.c_str(), targetName.c_str()) != 0) {
-                throw EFCreateError(targetName);
+                throw EFCreateError(targetName, ErrnoCode(errno));
             }
             file.Name.clear();
             return;
         }
         if (errno != EEXIST) {
-            break;
+            throw EFCreateError(targetName, ErrnoCode(errno));
         }
     }
-    throw EFCreateError(targetName);
+    throw EFCreateError(targetName, std::make_error_code(std::errc::file_exists));
 }
 
 } // namespace
@@ -121,7 +121,7 @@ TPendingFile CreatePendingFile(const std::string& targetName) {
         }
         // Refused by the file system (or an old kernel): a named temporary file serves.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            throw EFCreateError(targetName);
+            throw EFCreateError(targetName, ErrnoCode(errno));
         }
     }
     std::string pattern = TemplateFor(targetName);
@@ -129,7 +129,7 @@ TPendingFile CreatePendingFile(const std::string& targetName) {
     buffer.push_back('\0');
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd < 0) {
-        throw EFCreateError(targetName);
+        throw EFCreateError(targetName, ErrnoCode(errno));
     }
     return {fd, std::string(buffer.data())};
 }
@@ -137,8 +137,9 @@ TPendingFile CreatePendingFile(const std::string& targetName) {
 void PublishPendingFile(TPendingFile& file, const std::string& targetName) {
     (void)::fchmod(file.Fd, ModeFor(targetName));
     if (::fsync(file.Fd) != 0) {
+        const int reason = errno;
         CloseFd(file);
-        throw EWriteError();
+        throw EWriteError(ErrnoCode(reason));
     }
     if (file.Name.empty()) {
         try {
@@ -152,10 +153,10 @@ void PublishPendingFile(TPendingFile& file, const std::string& targetName) {
         const int fd = file.Fd;
         file.Fd = -1;
         if (::close(fd) != 0) {
-            throw EWriteError();
+            throw EWriteError(ErrnoCode(errno));
         }
         if (::rename(file.Name.c_str(), targetName.c_str()) != 0) {
-            throw EFCreateError(targetName);
+            throw EFCreateError(targetName, ErrnoCode(errno));
         }
         file.Name.clear();
     }

@@ -8,15 +8,18 @@
 
 namespace {
 // A folder, or a file nobody may write (its owner's write bit clear), is not replaced: writing
-// through a temporary file and a rename would otherwise bypass the protection.
+// through a temporary file and a rename would otherwise bypass the protection. The refusals
+// carry the reasons a direct open for writing would have given.
 TPendingFile CheckedPendingFile(const std::string& targetName) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(targetName, ec);
-    if (!ec && (fs::is_directory(status) ||
-                (fs::exists(status) &&
-                 (status.permissions() & fs::perms::owner_write) == fs::perms::none))) {
-        throw EFCreateError(targetName);
+    if (!ec && fs::is_directory(status)) {
+        throw EFCreateError(targetName, std::make_error_code(std::errc::is_a_directory));
+    }
+    if (!ec && fs::exists(status) &&
+        (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+        throw EFCreateError(targetName, std::make_error_code(std::errc::permission_denied));
     }
     return CreatePendingFile(targetName);
 }

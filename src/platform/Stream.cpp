@@ -11,12 +11,12 @@ int32_t TStream::GetSize() {
 
 void TStream::ReadBuffer(void* buffer, int32_t count) {
     if (count != 0 && Read(buffer, count) != count) {
-        throw EReadError();
+        throw EReadError(LastSystemError());
     }
 }
 
 void TStream::WriteBuffer(const void* buffer, int32_t count) {
     if (count != 0 && Write(buffer, count) != count) {
-        throw EWriteError();
+        throw EWriteError(LastSystemError());
     }
 }

@@ -4,6 +4,7 @@
 // Sizes and positions are signed 32-bit, as the data files and image formats use them.
 
 #include <cstdint>
+#include <system_error>
 
 class TStream {
 public:
@@ -18,6 +19,9 @@ public:
     // Moves the position (origin 0: from the start, 1: from here, 2: from the end).
     virtual int32_t Seek(int32_t offset, uint16_t origin) = 0;
     virtual void SetSize(int32_t newSize) = 0;
+    // Why the last Read or Write moved fewer bytes than asked, where a system call failed
+    // (a file stream's full disk, say); empty otherwise. ReadBuffer and WriteBuffer pass it on.
+    virtual std::error_code LastSystemError() const { return {}; }
 
     // The size, found by a seek to the end and back.
     int32_t GetSize();

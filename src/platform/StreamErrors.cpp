@@ -1,9 +1,30 @@
 #include "platform/StreamErrors.h"
 
-EReadError::EReadError() : EStreamError("Stream read error") {}
-EWriteError::EWriteError() : EStreamError("Stream write error") {}
-EFOpenError::EFOpenError(const std::string& fileName)
-    : EStreamError("Cannot open file " + fileName) {}
-EFCreateError::EFCreateError(const std::string& fileName)
-    : EStreamError("Cannot create file " + fileName) {}
+#include <utility>
+
+EStreamError::EStreamError(const std::string& message, std::error_code systemError)
+    : std::runtime_error(message), systemError_(systemError) {}
+
+EStreamError::EStreamError(const std::string& message, std::string namedFile,
+                           std::error_code systemError)
+    : std::runtime_error(message), systemError_(systemError), namedFile_(std::move(namedFile)) {}
+
+EStreamError EStreamError::NamingFile(const std::string& message, const std::string& fileName,
+                                      std::error_code systemError) {
+    return {message, fileName, systemError};
+}
+
+std::error_code ErrnoCode(int errnoValue) {
+    return errnoValue == 0 ? std::error_code()
+                           : std::error_code(errnoValue, std::generic_category());
+}
+
+EReadError::EReadError(std::error_code systemError)
+    : EStreamError("Stream read error", systemError) {}
+EWriteError::EWriteError(std::error_code systemError)
+    : EStreamError("Stream write error", systemError) {}
+EFOpenError::EFOpenError(const std::string& fileName, std::error_code systemError)
+    : EStreamError("Cannot open file " + fileName, fileName, systemError) {}
+EFCreateError::EFCreateError(const std::string& fileName, std::error_code systemError)
+    : EStreamError("Cannot create file " + fileName, fileName, systemError) {}
 EOutOfMemory::EOutOfMemory() : EStreamError("Out of memory while expanding memory stream") {}

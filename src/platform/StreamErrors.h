@@ -1,37 +1,63 @@
 #pragma once
 // The error classes of the byte streams. Every failure the core raises is an EStreamError
 // (or derived), carrying a message meant to be shown to the user as it stands.
+//
+// Two optional details serve a caller that says more than the message (the CLI): the system's
+// reason where a system call failed (SystemError(), e.g. "No space left on device" for a
+// write), and the file that the message itself names (NamedFile(), e.g. for "Cannot open file
+// %s"), so that such a caller does not name it twice. Neither changes what().
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 class EStreamError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EStreamError(const std::string& message, std::error_code systemError = {});
+
+    // An error whose message names fileName.
+    static EStreamError NamingFile(const std::string& message, const std::string& fileName,
+                                   std::error_code systemError = {});
+
+    // The system's reason for the failure, or an empty code when no system call failed.
+    const std::error_code& SystemError() const noexcept { return systemError_; }
+    // The file the message names, or "".
+    const std::string& NamedFile() const noexcept { return namedFile_; }
+
+protected:
+    EStreamError(const std::string& message, std::string namedFile, std::error_code systemError);
+
+private:
+    std::error_code systemError_;
+    std::string namedFile_;
 };
+
+// An errno value as an error code (0 gives an empty code). errno values are the generic
+// category's everywhere; a system's own codes (Windows' GetLastError) go in system_category.
+std::error_code ErrnoCode(int errnoValue);
 
 // "Stream read error": fewer bytes came than ReadBuffer asked for.
 class EReadError : public EStreamError {
 public:
-    EReadError();
+    explicit EReadError(std::error_code systemError = {});
 };
 
 // "Stream write error": fewer bytes went out than WriteBuffer asked for.
 class EWriteError : public EStreamError {
 public:
-    EWriteError();
+    explicit EWriteError(std::error_code systemError = {});
 };
 
 // "Cannot open file %s".
 class EFOpenError : public EStreamError {
 public:
-    explicit EFOpenError(const std::string& fileName);
+    explicit EFOpenError(const std::string& fileName, std::error_code systemError = {});
 };
 
 // "Cannot create file %s".
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(const std::string& fileName);
+    explicit EFCreateError(const std::string& fileName, std::error_code systemError = {});
 };
 
 // "Out of memory while expanding memory stream", also used where a size would not fit the

@@ -1,5 +1,6 @@
 // Faults a user's disk and folders can cause: every command reports a clear error, leaves an
 // existing target byte for byte as it was, and leaves no temporary file behind.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -71,20 +72,63 @@ TEST(CliFaults, AWriteFailingPartWayLeavesEveryTargetAsItWas) {
         WriteFile(target, {'o', 'l', 'd'});
     }
     ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", f.dir.File("in.bmp")}).code, 0);
+    // An edited image for import-all, so that it has something to save.
+    fs::create_directory(f.dir.File("edited"));
+    std::vector<uint8_t> edited = ReadFile(f.dir.File("in.bmp"));
+    edited[54] ^= 0xF8;
+    WriteFile(f.dir.File("edited/city.bl4.0.bmp"), edited);
     const auto before = Snapshot(f.dir.Path());
-    const std::vector<std::vector<std::string>> commands = {
-        {"export", f.file, "0", image},
-        {"dump", f.file, dump},
-        {"save", f.file, saved},
-        {"export-all", f.file, f.dir.File("all")},
-        {"import", f.file, "0", f.dir.File("in.bmp")},
+    // The error names the file being written and the system's reason (EFBIG past the limit).
+    const std::string tooLarge = ": Stream write error (File too large)\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
     };
-    for (const auto& args : commands) {
-        const Result r = Cli(f.dir, args, 64 * 1024);
-        EXPECT_EQ(r.code, 1) << args[0];
-        EXPECT_EQ(r.err, "velvane-cli: Stream write error\n") << args[0];
-        EXPECT_EQ(Snapshot(f.dir.Path()), before) << args[0];
+    const Case cases[] = {
+        {{"export", f.file, "0", image}, image + tooLarge},
+        {{"dump", f.file, dump}, dump + tooLarge},
+        {{"save", f.file, saved}, saved + tooLarge},
+        {{"export-all", f.file, f.dir.File("all")},
+         allFirst + tooLarge + "velvane-cli: export-all stopped after writing 0 of 3 files\n"},
+        {{"import", f.file, "0", f.dir.File("in.bmp")}, f.file + tooLarge},
+        {{"import-all", f.file, f.dir.File("edited")}, f.file + tooLarge},
+    };
+    for (const Case& c : cases) {
+        const Result r = Cli(f.dir, c.args, 64 * 1024);
+        EXPECT_EQ(r.code, 1) << c.args[0];
+        EXPECT_EQ(r.err, "velvane-cli: " + c.err) << c.args[0];
+        EXPECT_EQ(Snapshot(f.dir.Path()), before) << c.args[0];
     }
+}
+
+TEST(CliFaults, StandardOutputThatCannotBeWritten) {
+    Fixture f;
+    for (const char* command : {"dump", "list", "info"}) {
+        std::vector<std::string> args = {command, f.file};
+        if (args[0] == "dump") {
+            args.emplace_back("-");
+        }
+        const Result r = Cli(f.dir, args, 0, "/dev/full");
+        EXPECT_EQ(r.code, 1) << command;
+        EXPECT_EQ(r.err,
+                  "velvane-cli: standard output: Stream write error (No space left on device)\n")
+            << command;
+    }
+}
+
+TEST(CliFaults, ExportAllSaysHowManyFilesItWroteBeforeItStopped) {
+    Fixture f;
+    const std::string folder = f.dir.File("out");
+    const std::string obstacle = folder + "/city.bl4.1.tga";
+    fs::create_directories(obstacle);
+    const Result r = Cli(f.dir, {"export-all", f.file, folder});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "velvane-cli: Cannot create file " + obstacle +
+                         " (Is a directory)\nvelvane-cli: export-all stopped after writing 1 of 3 "
+                         "files\n");
+    EXPECT_EQ(r.out, folder + "/city.bl4.0.tga\n");
+    EXPECT_TRUE(fs::exists(folder + "/city.bl4.0.tga"));
+    EXPECT_FALSE(fs::exists(folder + "/city.bl4.2.tga"));
 }
 
 TEST(CliFaults, TargetsThatCannotBeWritten) {
@@ -96,23 +140,29 @@ TEST(CliFaults, TargetsThatCannotBeWritten) {
     struct Case {
         std::vector<std::string> args;
         std::string target;
+        std::string reason;
     };
     const Case cases[] = {
-        {{"export", f.file, "0", f.dir.File("folder.tga")}, f.dir.File("folder.tga")},
-        {{"dump", f.file, f.dir.File("gone/x.dmp")}, f.dir.File("gone/x.dmp")},
-        {{"save", f.file, readOnly}, readOnly},
+        {{"export", f.file, "0", f.dir.File("folder.tga")},
+         f.dir.File("folder.tga"),
+         "Is a directory"},
+        {{"dump", f.file, f.dir.File("gone/x.dmp")},
+         f.dir.File("gone/x.dmp"),
+         "No such file or directory"},
+        {{"save", f.file, readOnly}, readOnly, "Permission denied"},
     };
     const auto before = Snapshot(f.dir.Path());
     for (const Case& c : cases) {
         const Result r = Cli(f.dir, c.args);
         EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err, "velvane-cli: Cannot create file " + c.target + "\n");
+        EXPECT_EQ(r.err, "velvane-cli: Cannot create file " + c.target + " (" + c.reason + ")\n");
         EXPECT_EQ(Snapshot(f.dir.Path()), before);
     }
     EXPECT_FALSE(fs::exists(readOnly + ".bak"));
     const Result all = Cli(f.dir, {"export-all", f.file, f.dir.File("city.bl4/sub")});
     EXPECT_EQ(all.code, 1); // a file stands where the folder should be
-    EXPECT_EQ(all.err, "velvane-cli: Cannot create folder " + f.dir.File("city.bl4/sub") + "\n");
+    EXPECT_EQ(all.err, "velvane-cli: Cannot create folder " + f.dir.File("city.bl4/sub") +
+                           " (Not a directory)\n");
 }
 
 TEST(CliFaults, ReadOnlyFolder) {
@@ -129,10 +179,13 @@ TEST(CliFaults, ReadOnlyFolder) {
     const Result imp = Cli(f.dir, {"import", target, "0", f.dir.File("none.tga")});
     const Result dump = Cli(f.dir, {"dump", f.file, folder + "/x.dmp"});
     MakeWritable(folder);
+    // The reason is the system's: permission denied, or not permitted (root, immutable folder).
     EXPECT_EQ(save.code, 1);
-    EXPECT_EQ(save.err, "velvane-cli: Cannot create file " + target + "\n");
+    EXPECT_THAT(save.err, testing::StartsWith("velvane-cli: Cannot create file " + target + " ("));
+    EXPECT_THAT(save.err, testing::EndsWith(")\n"));
     EXPECT_EQ(imp.code, 1); // the image is missing: nothing is tried
-    EXPECT_EQ(dump.err, "velvane-cli: Cannot create file " + folder + "/x.dmp\n");
+    EXPECT_THAT(dump.err,
+                testing::StartsWith("velvane-cli: Cannot create file " + folder + "/x.dmp ("));
     EXPECT_EQ(ReadFile(target), f.bytes);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }

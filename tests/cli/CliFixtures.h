@@ -21,9 +21,10 @@ struct Result {
 };
 
 // Runs the binary with args; fileSizeLimit (bytes, a multiple of 512) above 0 caps the size of
-// any file it writes, so that a write fails part-way as on a full disk.
-inline Result Cli(const TempDir& dir, const std::vector<std::string>& args,
-                  long fileSizeLimit = 0) {
+// any file it writes, so that a write fails part-way as on a full disk. stdoutTo, when given,
+// receives the standard output (e.g. /dev/full) instead of the result.
+inline Result Cli(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit = 0,
+                  const std::string& stdoutTo = {}) {
     std::string command = ShellQuote(VELVANE_CLI_PATH);
     if (fileSizeLimit > 0) {
         command = "ulimit -f " + std::to_string(fileSizeLimit / 512) + "; exec " + command;
@@ -33,6 +34,9 @@ inline Result Cli(const TempDir& dir, const std::vector<std::string>& args,
     }
     const std::string errFile = dir.File(".stderr");
     command += " 2>" + ShellQuote(errFile);
+    if (!stdoutTo.empty()) {
+        command += " >" + ShellQuote(stdoutTo);
+    }
     ShellResult run = RunShell(command);
     Result r{run.status, std::move(run.output), {}};
     const std::vector<uint8_t> err = ReadFile(errFile);

@@ -41,7 +41,9 @@ TEST(CliErrors, MessagesAndExitStatus) {
     };
     const std::string missing = f.dir.File("missing.bl4");
     const Case cases[] = {
-        {{"info", missing}, 1, "velvane-cli: Cannot open file " + missing + "\n"},
+        {{"info", missing},
+         1,
+         "velvane-cli: Cannot open file " + missing + " (No such file or directory)\n"},
         {{"info", bad}, 1, "velvane-cli: Checksum error while loading file \"" + bad + "\"\n"},
         {{}, 2, "velvane-cli: "},
         {{"frobnicate"}, 2, "velvane-cli: "},
@@ -210,15 +212,20 @@ TEST(CliExportImport, ImportToOutputAndRefusals) {
     const std::string pngFile = f.dir.File("t.png");
     ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", pngFile}).code, 0);
     WriteFile(f.dir.File("junk.png"), {1, 2, 3, 4});
+    // Each refusal names the image in front of the converter's message.
     const Case cases[] = {
-        {"0", small, "", "velvane-cli: Unsupported image size (required: 256x256)\n"},
+        {"0", small, "",
+         "velvane-cli: " + small + ": Unsupported image size (required: 256x256)\n"},
         {"0", image, "tga",
-         "velvane-cli: Unsupported image file (required: Uncompressed RGB888)\n"},
-        {"2", pngFile, "", "velvane-cli: Unsupported image size (required: 128x128)\n"},
+         "velvane-cli: " + image + ": Unsupported image file (required: Uncompressed RGB888)\n"},
+        {"2", pngFile, "",
+         "velvane-cli: " + pngFile + ": Unsupported image size (required: 128x128)\n"},
         {"0", f.dir.File("junk.png"), "",
-         "velvane-cli: Unsupported image file (required: 8-bit RGB PNG)\n"},
+         "velvane-cli: " + f.dir.File("junk.png") +
+             ": Unsupported image file (required: 8-bit RGB PNG)\n"},
         {"0", f.dir.File("none.bmp"), "",
-         "velvane-cli: Cannot open file " + f.dir.File("none.bmp") + "\n"},
+         "velvane-cli: Cannot open file " + f.dir.File("none.bmp") +
+             " (No such file or directory)\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"import", f.file, c.index, c.image};
@@ -240,6 +247,7 @@ TEST(CliExportImport, PalettedPngMustBeIndexed) {
     ASSERT_EQ(Cli(direct.dir, {"export", direct.file, "0", rgb}).code, 0);
     const Result r = Cli(f.dir, {"import", f.file, "0", rgb});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "velvane-cli: Unsupported image file (required: 8-bit indexed PNG)\n");
+    EXPECT_EQ(r.err,
+              "velvane-cli: " + rgb + ": Unsupported image file (required: 8-bit indexed PNG)\n");
     EXPECT_EQ(ReadFile(f.file), f.bytes);
 }

@@ -187,8 +187,16 @@ TEST(PbdfLoad, MissingFileRaisesTheOpenErrorAndChangesNothing) {
         s.LoadFromFile(name);
         FAIL() << "no error";
     } catch (const EFOpenError& e) {
+        // The message as it stands; the system's reason and the file named beside it.
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + name);
+        EXPECT_EQ(e.SystemError(), std::errc::no_such_file_or_directory);
+        EXPECT_EQ(e.NamedFile(), name);
     }
     EXPECT_EQ(s.Size(), 4);
-    EXPECT_THROW(s.LoadFromFile(dir.Path().string()), EFOpenError); // a folder
+    try {
+        s.LoadFromFile(dir.Path().string());
+        FAIL() << "a folder loaded";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.SystemError(), std::errc::is_a_directory);
+    }
 }

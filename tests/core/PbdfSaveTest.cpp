@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "pbdf/BackupSave.h"
 #include "pbdf/PodBdfStream.h"
@@ -196,10 +197,22 @@ TEST(PbdfSave, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
     WriteFile(target, {1, 2, 3});
     TPodBdfStream s;
     Fill(s, ContentBytes(PlainWords(1, 128)), 0x4B21, 128);
-    // A folder of the target's name, and a missing folder, are refused the same way.
+    // A folder of the target's name, and a missing folder, are refused the same way, each with
+    // the system's reason.
     std::filesystem::create_directory(dir.File("adir"));
-    EXPECT_THROW(s.SaveToFile(dir.File("adir")), EFCreateError);
-    EXPECT_THROW(s.SaveToFile(dir.File("nowhere/x.bl4")), EFCreateError);
+    const std::pair<std::string, std::errc> refused[] = {
+        {dir.File("adir"), std::errc::is_a_directory},
+        {dir.File("nowhere/x.bl4"), std::errc::no_such_file_or_directory},
+    };
+    for (const auto& [name, reason] : refused) {
+        try {
+            s.SaveToFile(name);
+            ADD_FAILURE() << name << " saved";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + name);
+            EXPECT_EQ(e.SystemError(), reason);
+        }
+    }
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) {
         ++entries;
