@@ -3,62 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 
 #include "CliFixtures.h"
+#include "support/FolderFaults.h"
 
 using namespace clifix;
 namespace fs = std::filesystem;
-
-namespace {
-// Every file below the folder with its bytes.
-std::map<std::string, std::vector<uint8_t>> Snapshot(const fs::path& folder) {
-    std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && entry.path().filename() != ".stderr") {
-            files[entry.path().string()] = ReadFile(entry.path().string());
-        }
-    }
-    return files;
-}
-
-// Makes a folder read-only for everyone, root included (root ignores mode bits, so it is also
-// made immutable where the file system allows). False when that cannot be arranged.
-bool MakeReadOnly(const std::string& folder) {
-    ::chmod(folder.c_str(), 0555);
-    if (::geteuid() != 0) {
-        return true;
-    }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    int flags = 0;
-    const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                    (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return ok;
-}
-
-void MakeWritable(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    int flags = 0;
-    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    ::chmod(folder.c_str(), 0755);
-}
-} // namespace
 
 TEST(CliFaults, AWriteFailingPartWayLeavesEveryTargetAsItWas) {
     Fixture f;
@@ -77,7 +31,7 @@ TEST(CliFaults, AWriteFailingPartWayLeavesEveryTargetAsItWas) {
     std::vector<uint8_t> edited = ReadFile(f.dir.File("in.bmp"));
     edited[54] ^= 0xF8;
     WriteFile(f.dir.File("edited/city.bl4.0.bmp"), edited);
-    const auto before = Snapshot(f.dir.Path());
+    const auto before = FolderBytes(f.dir.Path());
     // The error names the file being written and the system's reason (EFBIG past the limit).
     const std::string tooLarge = ": Stream write error (File too large)\n";
     struct Case {
@@ -97,7 +51,7 @@ TEST(CliFaults, AWriteFailingPartWayLeavesEveryTargetAsItWas) {
         const Result r = Cli(f.dir, c.args, 64 * 1024);
         EXPECT_EQ(r.code, 1) << c.args[0];
         EXPECT_EQ(r.err, "velvane-cli: " + c.err) << c.args[0];
-        EXPECT_EQ(Snapshot(f.dir.Path()), before) << c.args[0];
+        EXPECT_EQ(FolderBytes(f.dir.Path()), before) << c.args[0];
     }
 }
 
@@ -151,12 +105,12 @@ TEST(CliFaults, TargetsThatCannotBeWritten) {
          "No such file or directory"},
         {{"save", f.file, readOnly}, readOnly, "Permission denied"},
     };
-    const auto before = Snapshot(f.dir.Path());
+    const auto before = FolderBytes(f.dir.Path());
     for (const Case& c : cases) {
         const Result r = Cli(f.dir, c.args);
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.err, "velvane-cli: Cannot create file " + c.target + " (" + c.reason + ")\n");
-        EXPECT_EQ(Snapshot(f.dir.Path()), before);
+        EXPECT_EQ(FolderBytes(f.dir.Path()), before);
     }
     EXPECT_FALSE(fs::exists(readOnly + ".bak"));
     const Result all = Cli(f.dir, {"export-all", f.file, f.dir.File("city.bl4/sub")});
@@ -171,23 +125,30 @@ TEST(CliFaults, ReadOnlyFolder) {
     fs::create_directory(folder);
     const std::string target = folder + "/city.bl4";
     WriteFile(target, f.bytes);
-    if (!MakeReadOnly(folder)) {
-        MakeWritable(folder);
-        GTEST_SKIP() << "cannot make a read-only folder here";
+    // A good image, outside the folder: the import fails for the folder alone.
+    const std::string image = f.dir.File("tex.tga");
+    ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", image}).code, 0);
+    Result save;
+    Result imp;
+    Result dump;
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (!readOnly.Active()) {
+            GTEST_SKIP() << "cannot make a folder read-only for this user on this file system";
+        }
+        save = Cli(f.dir, {"save", f.file, target});
+        imp = Cli(f.dir, {"import", target, "0", image});
+        dump = Cli(f.dir, {"dump", f.file, folder + "/x.dmp"});
     }
-    const Result save = Cli(f.dir, {"save", f.file, target});
-    const Result imp = Cli(f.dir, {"import", target, "0", f.dir.File("none.tga")});
-    const Result dump = Cli(f.dir, {"dump", f.file, folder + "/x.dmp"});
-    MakeWritable(folder);
     // The reason is the system's: permission denied, or not permitted (root, immutable folder).
-    EXPECT_EQ(save.code, 1);
-    EXPECT_THAT(save.err, testing::StartsWith("velvane-cli: Cannot create file " + target + " ("));
-    EXPECT_THAT(save.err, testing::EndsWith(")\n"));
-    EXPECT_EQ(imp.code, 1); // the image is missing: nothing is tried
-    EXPECT_THAT(dump.err,
-                testing::StartsWith("velvane-cli: Cannot create file " + folder + "/x.dmp ("));
-    EXPECT_EQ(ReadFile(target), f.bytes);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    for (const auto& [result, written] :
+         {std::pair{&save, target}, std::pair{&imp, target}, std::pair{&dump, folder + "/x.dmp"}}) {
+        EXPECT_EQ(result->code, 1) << written;
+        EXPECT_THAT(result->err,
+                    testing::StartsWith("velvane-cli: Cannot create file " + written + " ("));
+        EXPECT_THAT(result->err, testing::EndsWith(")\n"));
+    }
+    EXPECT_EQ(FolderBytes(folder), (std::map<std::string, Bytes>{{"city.bl4", f.bytes}}));
 }
 
 TEST(CliFaults, ABackupNameAlreadyTakenIsLeftAlone) {

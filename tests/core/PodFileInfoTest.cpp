@@ -1,6 +1,9 @@
 // The file kind table, the extension lookup and the file report lines.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "pbdf/FileReport.h"
 #include "pbdf/PodBdfStream.h"
 #include "pbdf/PodFileInfo.h"
@@ -38,14 +41,54 @@ TEST(PodFileInfo, LookupByExtension) {
 }
 
 TEST(PodFileInfo, TableRowsAndTypeNames) {
-    ASSERT_EQ(PodFileInfos.size(), 21u);
-    EXPECT_STREQ(PodFileInfos[4].Ext, ".bl8");
-    EXPECT_EQ(PodFileInfos[4].Key, 0x7A64u);
-    EXPECT_EQ(PodFileInfos[4].Len, 0x900u);
-    EXPECT_STREQ(PodFileInfos[15].Ext, ".bmd");
-    EXPECT_EQ(PodFileInfos[15].Len, 0x80u);
-    for (const TPodFileInfo& row : PodFileInfos) {
-        EXPECT_LT(row.Typ, PodTypeCount);
+    // Written out by hand from the game's kinds: Ver decides the scan's size rules (paletted
+    // or not), Key and Len are shown in the report.
+    struct Row {
+        int typ;
+        int ver;
+        const char* ext;
+        uint32_t key;
+        uint32_t len;
+    };
+    const Row rows[] = {
+        {0, 0, ".*", 0, 0},
+        {1, 3, ".bl3", 0x4B21, 0x1000},
+        {1, 4, ".bl4", 0x4B21, 0x1000},
+        {1, 6, ".bl6", 0x4B21, 0x1000},
+        {1, 8, ".bl8", 0x7A64, 0x900},
+        {1, 9, ".bl9", 0x7A64, 0x900},
+        {2, 3, ".bv3", 0x4C95, 0x1000},
+        {2, 4, ".bv4", 0x4C95, 0x1000},
+        {2, 6, ".bv6", 0x4C95, 0x1000},
+        {2, 8, ".bv8", 0x63D8, 0x600},
+        {2, 9, ".bv9", 0x63D8, 0x600},
+        {3, 3, ".ch3", 0x2E47, 0x1000},
+        {3, 4, ".ch4", 0x2E47, 0x1000},
+        {4, 3, ".bp3", 0x5B13, 0x1000},
+        {5, 2, ".bi2", 0x4B21, 0x1000},
+        {6, 0, ".bmd", 0x39C6, 0x80},
+        {7, 0, ".bbm", 0x1D82, 0x800},
+        {8, 0, ".bvb", 0x1D82, 0x800},
+        {9, 0, ".bre", 0x6E5B, 0x400},
+        {9, 0, ".brh", 0x6E5B, 0x400},
+        {9, 0, ".brt", 0x6E5B, 0x400},
+    };
+    ASSERT_EQ(PodFileInfos.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& want = rows[i];
+        const TPodFileInfo& row = PodFileInfos[i];
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(row.Typ, want.typ);
+        EXPECT_EQ(row.Ver, want.ver);
+        EXPECT_STREQ(row.Ext, want.ext);
+        EXPECT_EQ(row.Key, want.key);
+        EXPECT_EQ(row.Len, want.len);
+        // Every row is found by its own extension, in any case.
+        std::string upper = std::string("TRACK") + want.ext;
+        for (char& c : upper) {
+            c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        }
+        EXPECT_STREQ(GetPodFileInfo(upper).Ext, want.ext);
     }
     const char* names[] = {"Unknown", "Circuit", "Voiture", "Chrome", "Police",
                            "Shadow",  "Message", "Bitmap",  "Video",  "Record"};

@@ -4,6 +4,9 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <clocale>
+#include <string>
+
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
 
@@ -174,6 +177,25 @@ TEST_F(MainFormTest, OpeningTheSameFileTwiceGivesTheSameReportAndTree) {
     EXPECT_EQ(Child(1, 0)->text(0), "road.bmp");
     EXPECT_EQ(form->TexsTreeView->Selected(), nullptr);
     EXPECT_EQ(Enabled(), "11100");
+}
+
+// A user whose locale groups thousands with a dot. The system locale is read once per process,
+// so this suite runs in a ctest entry of its own under LC_ALL=de_DE.UTF-8.
+class GermanLocaleTest : public MainFormTest {};
+
+TEST_F(GermanLocaleTest, TheReportGroupsTheSizeWithTheLocalesSeparator) {
+    if (qEnvironmentVariable("LC_ALL") != "de_DE.UTF-8") {
+        GTEST_SKIP() << "runs in its own ctest entry, under LC_ALL=de_DE.UTF-8";
+    }
+    if (std::string(std::setlocale(LC_NUMERIC, nullptr)) != "de_DE.UTF-8") {
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/setup installs it)";
+    }
+    const auto fixture = winfix::DirectCircuit();
+    const auto size = static_cast<uint32_t>(fixture.file.content.size());
+    ASSERT_EQ(size, 278460u);
+    Open(Write("track.bl4", fixture.file.bytes));
+    ASSERT_EQ(MemoLines().size(), 10);
+    EXPECT_EQ(MemoLines()[3], "  Size       : $00043FBC (278.460 Bytes)");
 }
 
 } // namespace

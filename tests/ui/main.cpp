@@ -3,6 +3,15 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Under the sanitizers: leaks are checked at exit, against the suppressions of the libraries'
+// own process-long caches (a user's ASAN_OPTIONS or LSAN_OPTIONS still take precedence).
+extern "C" const char* __asan_default_options() { // NOLINT(bugprone-reserved-identifier)
+    return "detect_leaks=1";
+}
+extern "C" const char* __lsan_default_options() { // NOLINT(bugprone-reserved-identifier)
+    return "suppressions=" VELVANE_LEAK_SUPPRESSIONS ":print_suppressions=0";
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
