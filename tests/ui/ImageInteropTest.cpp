@@ -1,7 +1,8 @@
 // Our image files against an independent reader and writer: every exported form (TGA, BMP and
-// PNG) is read back with Qt's image readers and compared pixel by pixel (every pixel
-// of a non-square texture has its own colour, so row order, channel order and padding faults
-// all show), and BMP and PNG files written by Qt are imported and compared the same way.
+// PNG) is read back with Qt's image readers (colour-mapped TGA, which Qt cannot read, with a
+// reader of its own here) and compared pixel by pixel (every pixel of a non-square texture has
+// its own colour, so row order, channel order and padding faults all show), and BMP and PNG
+// files written by Qt are imported and compared the same way.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,44 @@ QByteArray ForQt(const TMemoryStream& file, const char* format) {
         data.append('\0');
     }
     return data;
+}
+
+// A reader of the one TGA form Qt cannot read, written from the TGA layout alone: colour-mapped
+// (image type 1) 8-bit indices with a map of 24-bit entries (blue, green, red) starting at its
+// first entry index. After the 18-byte header come the image ID, the map, then the rows from
+// the bottom unless descriptor bit 5 puts the top first, each from the right when bit 4 is set.
+// A null image for any other form or a short file.
+QImage ReadColourMappedTga(const QByteArray& data) {
+    const auto byte = [&](qsizetype at) { return static_cast<uint8_t>(data[at]); };
+    const auto word = [&](qsizetype at) { return byte(at) | byte(at + 1) << 8; };
+    if (data.size() < 18 || byte(1) != 1 || byte(2) != 1 || byte(7) != 24 || byte(16) != 8) {
+        return {};
+    }
+    const int first = word(3);
+    const int length = word(5);
+    const int width = word(12);
+    const int height = word(14);
+    const uint8_t descriptor = byte(17);
+    const qsizetype map = 18 + byte(0);
+    const qsizetype pixels = map + 3 * qsizetype{length};
+    if (first + length > 256 || data.size() < pixels + qsizetype{width} * height) {
+        return {};
+    }
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> colours(first + length, qRgb(0, 0, 0));
+    for (int k = 0; k < length; ++k) {
+        const qsizetype at = map + 3 * k;
+        colours[first + k] = qRgb(byte(at + 2), byte(at + 1), byte(at));
+    }
+    image.setColorTable(colours);
+    for (int row = 0; row < height; ++row) {
+        const int y = (descriptor & 0x20) != 0 ? row : height - 1 - row;
+        for (int column = 0; column < width; ++column) {
+            const int x = (descriptor & 0x10) != 0 ? width - 1 - column : column;
+            image.setPixel(x, y, byte(pixels + qsizetype{row} * width + column));
+        }
+    }
+    return image;
 }
 
 QImage ReadWithQt(const TMemoryStream& file, const char* format) {
@@ -179,19 +218,18 @@ TEST(ImageInterop, QtReadsOurPalettedBmpAndPngFiles) {
     }
 }
 
-TEST(ImageInterop, QtReadsOurPalettedTgaFiles) {
+// Qt 6.4's TGA reader does not read colour-mapped files: the test-side reader does.
+TEST(ImageInterop, OurPalettedTgaFilesReadAsTheyShould) {
     const Bytes palette = Palette();
-    const Size s{5, 3};
-    const TMemoryStream file = Exported("TGA", Pal8Indices(s), palette, s);
-
-    QByteArray data = ForQt(file, "TGA");
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    if (!QImageReader(&buffer, "TGA").canRead()) {
-        GTEST_SKIP() << "this Qt's TGA reader does not read colour-mapped files";
+    for (const Size& s : Sizes) {
+        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
+        const TMemoryStream file = Exported("TGA", Pal8Indices(s), palette, s);
+        const QImage image = ReadColourMappedTga(
+            QByteArray(reinterpret_cast<const char*>(file.Memory()), file.Size()));
+        ExpectPixels(image, s, [&](int x, int y) { return PaletteColour(palette, IndexAt(x, y)); });
+        ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(image.pixelIndex(s.width - 1, 0), IndexAt(s.width - 1, 0));
     }
-    ExpectPixels(ReadWithQt(file, "TGA"), s,
-                 [&](int x, int y) { return PaletteColour(palette, IndexAt(x, y)); });
 }
 
 TEST(ImageInterop, TrueColourFilesWrittenByQtImport) {
