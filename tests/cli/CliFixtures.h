@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/ImageFiles.h"
 #include "support/PbdfEncoder.h"
 #include "support/ShellCommand.h"
 #include "support/TempFiles.h"
@@ -52,16 +53,37 @@ inline void Pattern(Content& c, size_t count) {
     }
 }
 
+// Where a texture lies in the content: its pixels, its palette (paletted) and its side.
+struct TexturePlace {
+    size_t pixData = 0;
+    size_t palData = 0;
+    int side = 0;
+};
+
 // Content with two directories: two textures, then one. Direct colour (.bl4): the first
 // directory's textures are 256 x 256, the second's 128 x 128. Paletted (.bl3): all 256 x 256,
-// each directory with its palette.
-inline std::vector<uint8_t> TextureContent(bool paletted) {
+// each directory with its palette. places, when given, gets where each texture lies.
+inline std::vector<uint8_t> TextureContent(bool paletted,
+                                           std::vector<TexturePlace>* places = nullptr) {
+    std::vector<TexturePlace> found;
     Content c;
     c.Word(0).Fill(40);
     c.Directory({{Rect{"ROAD.TGA", 0, 0, 127, 63}, Rect{"sky_top"}}, Named("WALL.bmp")});
+    const auto start = static_cast<size_t>(c.Size());
+    if (paletted) {
+        found = {{start + 768, start, 256}, {start + 768 + 65536, start, 256}};
+    } else {
+        found = {{start, 0, 256}, {start + 2 * 65536, 0, 256}};
+    }
     Pattern(c, paletted ? 768 + 2 * 65536 : 2 * 2 * 65536);
     c.Directory({Named("BIKE.tga")});
+    const auto second = static_cast<size_t>(c.Size());
+    found.push_back(paletted ? TexturePlace{second + 768, second, 256}
+                             : TexturePlace{second, 0, 128});
     Pattern(c, paletted ? 768 + 65536 : 2 * 128 * 128);
+    if (places != nullptr) {
+        *places = found;
+    }
     return c.Bytes();
 }
 
@@ -72,13 +94,40 @@ struct Fixture {
     std::vector<uint8_t> bytes;   // as stored
     std::vector<uint8_t> content; // as it decodes
 
-    Fixture(bool paletted = false, const char* name = "city.bl4") {
+    std::vector<TexturePlace> textures;
+    bool paletted = false;
+
+    Fixture(bool palettedFile = false, const char* name = "city.bl4") : paletted(palettedFile) {
         file = dir.File(paletted ? "pal.bl3" : name);
-        PbdfFile pbdf = EncodePbdf(TextureContent(paletted), 0x4B21, 128);
+        PbdfFile pbdf = EncodePbdf(TextureContent(paletted, &textures), 0x4B21, 128);
         bytes = std::move(pbdf.bytes);
         content = std::move(pbdf.content);
         WriteFile(file, bytes);
     }
     const std::vector<uint8_t>& Decoded() const { return content; }
+
+    // The stored pixels of texture i, and its palette (paletted files).
+    std::vector<uint8_t> Pixels(size_t i) const {
+        const TexturePlace& t = textures.at(i);
+        const auto count = static_cast<size_t>(t.side * t.side * (paletted ? 1 : 2));
+        return {content.begin() + static_cast<long>(t.pixData),
+                content.begin() + static_cast<long>(t.pixData + count)};
+    }
+    std::vector<uint8_t> Palette(size_t i) const {
+        const TexturePlace& t = textures.at(i);
+        return {content.begin() + static_cast<long>(t.palData),
+                content.begin() + static_cast<long>(t.palData + 768)};
+    }
+
+    // Texture i as a "tga" or "bmp" file, built from the layouts (support/ImageFiles.h).
+    std::vector<uint8_t> ImageFile(size_t i, const std::string& format) const {
+        const int side = textures.at(i).side;
+        if (paletted) {
+            return format == "bmp" ? ColourMappedBmp(Pixels(i), Palette(i), side, side)
+                                   : ColourMappedTga(Pixels(i), Palette(i), side, side);
+        }
+        return format == "bmp" ? TrueColourBmp(Pixels(i), side, side)
+                               : TrueColourTga(Pixels(i), side, side);
+    }
 };
 } // namespace clifix

@@ -2,11 +2,13 @@
 // leaves. Inputs are PBDF files made by the test-side encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "CliFixtures.h"
+#include "support/PngPixels.h"
 
 using namespace clifix;
 
@@ -150,13 +152,43 @@ TEST(CliList, TextAndJson) {
     EXPECT_EQ(doc["textures"][0]["rects"][0]["bottom"], 63);
 }
 
+namespace {
+// RGB565 pixels widened to red, green, blue by shifts alone.
+std::vector<uint8_t> WidenedRgb(const std::vector<uint8_t>& rgb565) {
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i + 1 < rgb565.size(); i += 2) {
+        const unsigned p = rgb565[i] | rgb565[i + 1] << 8;
+        rgb.insert(rgb.end(), {static_cast<uint8_t>((p & 0xF800) >> 8),
+                               static_cast<uint8_t>((p & 0x07E0) >> 3),
+                               static_cast<uint8_t>((p & 0x001F) << 3)});
+    }
+    return rgb;
+}
+} // namespace
+
 TEST(CliExportImport, RoundTripsInEveryFormatAndForm) {
     for (bool paletted : {false, true}) {
         for (const char* format : {"tga", "bmp", "png"}) {
+            SCOPED_TRACE(std::string(format) + (paletted ? " paletted" : " direct"));
             Fixture f(paletted);
             const std::string image = f.dir.File(std::string("tex.") + format);
             const Result exp = Cli(f.dir, {"export", f.file, "1", image});
             ASSERT_EQ(exp.code, 0) << exp.err;
+            // The file holds the texture as the layout says, read apart from our readers.
+            if (std::string(format) == "png") {
+                const PngPixels png = ReadPng(ReadFile(image));
+                EXPECT_EQ(png.width, 256);
+                EXPECT_EQ(png.height, 256);
+                EXPECT_EQ(png.indexed, paletted);
+                if (paletted) {
+                    EXPECT_EQ(png.indices, f.Pixels(1));
+                    EXPECT_EQ(png.palette, f.Palette(1));
+                } else {
+                    EXPECT_EQ(png.rgb, WidenedRgb(f.Pixels(1)));
+                }
+            } else {
+                EXPECT_EQ(ReadFile(image), f.ImageFile(1, format));
+            }
             const Result imp = Cli(f.dir, {"import", f.file, "1", image});
             ASSERT_EQ(imp.code, 0) << format << imp.err;
             EXPECT_EQ(ReadFile(f.file), f.bytes) << format << " paletted " << paletted;
@@ -173,6 +205,7 @@ TEST(CliExportImport, ExportFormatsAndExportAll) {
     const std::vector<uint8_t> tga = ReadFile(named);
     ASSERT_EQ(tga.size(), 18u + 3 * 65536);
     EXPECT_EQ(tga[2], 2); // uncompressed true-colour TGA
+    EXPECT_EQ(tga, f.ImageFile(0, "tga"));
     const std::string png = f.dir.File("x.PNG");
     ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", png}).code, 0);
     EXPECT_EQ(ReadFile(png).at(1), 'P');
@@ -181,24 +214,31 @@ TEST(CliExportImport, ExportFormatsAndExportAll) {
     ASSERT_EQ(all.code, 0) << all.err;
     EXPECT_EQ(ReadFile(folder + "/city.bl4.0.bmp").size(), 54u + 256 * 256 * 3);
     EXPECT_EQ(ReadFile(folder + "/city.bl4.2.bmp").size(), 54u + 128 * 128 * 3);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(ReadFile(folder + "/city.bl4." + std::to_string(i) + ".bmp"),
+                  f.ImageFile(i, "bmp"));
+    }
     EXPECT_EQ(all.out, folder + "/city.bl4.0.bmp\n" + folder + "/city.bl4.1.bmp\n" + folder +
                            "/city.bl4.2.bmp\n");
 }
 
 TEST(CliExportImport, ImportToOutputAndRefusals) {
     Fixture f;
-    // A changed image goes into the copy only; the original stays.
+    // A changed image goes into the copy only; the original stays. The bottom-left pixel of
+    // texture 0 turns white: the copy is the file encoded with that one word changed.
+    std::vector<uint8_t> pixels = f.Pixels(0);
+    const size_t bottomLeft = 2 * 255 * 256;
+    pixels[bottomLeft] = 0xFF;
+    pixels[bottomLeft + 1] = 0xFF;
     const std::string image = f.dir.File("t.bmp");
-    ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", image}).code, 0);
-    std::vector<uint8_t> bmp = ReadFile(image);
-    bmp[54] = 0xFF;
-    bmp[55] = 0xFF;
-    bmp[56] = 0xFF;
-    WriteFile(image, bmp);
+    WriteFile(image, TrueColourBmp(pixels, 256, 256));
     const std::string copy = f.dir.File("copy.bl4");
     ASSERT_EQ(Cli(f.dir, {"import", f.file, "0", image, "--output", copy}).code, 0);
     EXPECT_EQ(ReadFile(f.file), f.bytes);
-    EXPECT_NE(ReadFile(copy), f.bytes);
+    std::vector<uint8_t> changed = f.Decoded();
+    std::copy(pixels.begin(), pixels.end(),
+              changed.begin() + static_cast<long>(f.textures[0].pixData));
+    EXPECT_EQ(ReadFile(copy), EncodePbdf(changed, 0x4B21, 128).bytes);
     EXPECT_FALSE(std::filesystem::exists(f.file + ".bak"));
     // Refused images change no file.
     struct Case {

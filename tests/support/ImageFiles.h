@@ -50,4 +50,17 @@ Bytes BmpHeaders(const BmpHeaderFields& fields, size_t infoSize = 40, uint8_t fi
 // RGB565 pixels as their little-endian bytes.
 Bytes Rgb565Bytes(std::initializer_list<uint16_t> pixels);
 
+// Whole image files of a texture as the layouts define them, for comparing with what the
+// program exports and for feeding its importers. Rows are stored from the bottom; colours go
+// blue, green, red; RGB565 widens by shifts alone (low bits 0); a palette is 256 entries of
+// red, green, blue.
+// TGA type 2, 24 bits a pixel, origin and descriptor 0.
+Bytes TrueColourTga(const Bytes& rgb565, int width, int height);
+// BMP of 24 bits a pixel, each row padded with zeros to a multiple of 4 bytes.
+Bytes TrueColourBmp(const Bytes& rgb565, int width, int height);
+// TGA type 1: a colour map of 256 24-bit entries from entry 0, then 8-bit indices.
+Bytes ColourMappedTga(const Bytes& indices, const Bytes& palette, int width, int height);
+// BMP of 8 bits a pixel: a colour table of 256 entries (blue, green, red, 0), padded rows.
+Bytes ColourMappedBmp(const Bytes& indices, const Bytes& palette, int width, int height);
+
 } // namespace fixtures

@@ -4,30 +4,21 @@
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
-#include "imaging/PodUtils.h"
-#include "platform/MemoryStream.h"
-#include "support/StreamBytes.h"
+#include "support/ImageFiles.h"
 
 namespace {
 
-using fixtures::BytesOf;
-using fixtures::StreamOf;
-
-// The image file the converters make of RGB565 pixels (256 x 256).
+// The image file of RGB565 pixels (side x side), built from the layouts apart from the
+// converters: what Export must write, and files for Import to read.
 std::vector<uint8_t> DirectImage(const std::vector<uint8_t>& pixels, bool bmp, int side = 256) {
-    TMemoryStream source = StreamOf(pixels);
-    TMemoryStream file;
-    (bmp ? Rgb565ToBmp : Rgb565ToTga)(source, file, side, side);
-    return BytesOf(file);
+    return bmp ? fixtures::TrueColourBmp(pixels, side, side)
+               : fixtures::TrueColourTga(pixels, side, side);
 }
 
 std::vector<uint8_t> PalettedImage(const std::vector<uint8_t>& pixels,
                                    const std::vector<uint8_t>& palette, bool bmp) {
-    TMemoryStream source = StreamOf(pixels);
-    TMemoryStream colours = StreamOf(palette);
-    TMemoryStream file;
-    (bmp ? Pal8ToBmp : Pal8ToTga)(source, colours, file, 256, 256);
-    return BytesOf(file);
+    return bmp ? fixtures::ColourMappedBmp(pixels, palette, 256, 256)
+               : fixtures::ColourMappedTga(pixels, palette, 256, 256);
 }
 
 std::vector<uint8_t> ContentBytes(const TPodBdfStream& stream, int32_t offset, int32_t count) {
