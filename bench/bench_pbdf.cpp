@@ -1,9 +1,15 @@
 // Loading and saving 64 MiB PBDF files of the three layouts, against reading and writing the
 // same bytes plainly in the same run; and the chained decoder's AVX2 build against its portable
 // one.
+//
+// Baselines of the physical limit: read_stream reads the cached file through one reused 128 KiB
+// buffer, as cat does; write_plain writes the file's bytes from warm memory in one write.
+// read_plain, the earlier baseline, reads into a freshly allocated buffer and so pays the page
+// faults of fresh memory that the loader pays too; it is kept for comparison.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -30,9 +36,10 @@ constexpr Layout kLayouts[] = {
     {"unblocked", 0x4B21, 0},
 };
 
+// Files live in a fresh folder of their own, so that benchmarks run side by side never meet.
 std::string FileFor(const Layout& layout) {
-    return (std::filesystem::temp_directory_path() / (std::string("velvane-bench-") + layout.name))
-        .string();
+    static const fixtures::TempDir folder;
+    return folder.File(std::string("bench-") + layout.name);
 }
 
 // Writes a file of about 64 MiB in the layout (whole blocks only) once per run, encoded by the
@@ -44,6 +51,24 @@ void MakeFile(const Layout& layout) {
         fixtures::RandomWords(length > 0 ? blocks * (length - 1) : kFileBytes / 4, 42);
     words[0] = static_cast<uint32_t>(length > 0 ? blocks * length * 4 : words.size() * 4);
     fixtures::WriteFile(FileFor(layout), fixtures::EncodeWords(words, layout.key, length));
+}
+
+// What cat does: the file read to its end through one small buffer that stays warm.
+void ReadStream(benchmark::State& state, const Layout& layout) {
+    const std::string name = FileFor(layout);
+    std::vector<uint8_t> buffer(128 * 1024);
+    size_t total = 0;
+    for (auto _ : state) {
+        const int fd = ::open(name.c_str(), O_RDONLY);
+        total = 0;
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
+            total += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
 }
 
 void ReadPlain(benchmark::State& state, const Layout& layout) {
@@ -80,8 +105,6 @@ void Load(benchmark::State& state, const Layout& layout) {
 void WritePlain(benchmark::State& state, const Layout& layout) {
     const std::string source = FileFor(layout);
     const std::string target = source + ".out";
-    TPodBdfStream s;
-    s.LoadFromFile(source);
     const auto size = static_cast<size_t>(std::filesystem::file_size(source));
     std::vector<uint8_t> bytes(size, 0x5A);
     for (auto _ : state) {
@@ -109,7 +132,7 @@ void Save(benchmark::State& state, const Layout& layout) {
 // The chained decoder alone, in one of its builds, over 64 MiB of chained blocks of 0x900 words
 // in warm memory, block by block as the loader runs it. Decoding is done in place and its speed
 // does not depend on the words, so each round decodes the previous round's output.
-using ChainedDecoder = uint32_t (*)(uint32_t*, size_t, uint32_t&);
+using ChainedDecoder = uint32_t (*)(const uint32_t*, uint32_t*, size_t, uint32_t&);
 
 void DecodeChained(benchmark::State& state, ChainedDecoder decode) {
     constexpr size_t kBlockLength = 0x900;
@@ -119,7 +142,7 @@ void DecodeChained(benchmark::State& state, ChainedDecoder decode) {
         uint32_t sum = 0;
         for (size_t at = 0; at < words.size(); at += kBlockLength) {
             uint32_t c = 0;
-            sum += decode(words.data() + at, kBlockLength - 1, c);
+            sum += decode(words.data() + at, words.data() + at, kBlockLength - 1, c);
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -133,6 +156,36 @@ void DecodeChainedAvx2(benchmark::State& state) {
     }
     DecodeChained(state, Pbdf::DecodeChainedWordsAvx2);
 }
+// The chained encoder over 64 MiB of plain words in warm memory, in blocks of 0x900 words (the
+// second and later blocks of a file keyed 0x7A64), one block after the other or eight side by
+// side (AVX2).
+void EncodeChained(benchmark::State& state, bool sideBySide) {
+    if (sideBySide && !HaveAvx2()) {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
+    constexpr size_t kBlockLength = 0x900;
+    constexpr size_t kDataWords = kBlockLength - 1;
+    constexpr size_t kBlocks = kFileBytes / 4 / kBlockLength / 8 * 8;
+    const std::vector<uint32_t> plain = fixtures::RandomWords(kBlocks * kDataWords, 9);
+    std::vector<uint32_t> out(kBlocks * kBlockLength);
+    for (auto _ : state) {
+        for (size_t k = 1; k < kBlocks; k += 8) {
+            const size_t n = std::min<size_t>(8, kBlocks - k);
+            if (sideBySide) {
+                Pbdf::EncodeBlocks(plain.data() + k * kDataWords, kDataWords, Pbdf::ChainedKey, k,
+                                   n, out.data() + k * kBlockLength);
+            } else {
+                for (size_t j = k; j < k + n; ++j) {
+                    Pbdf::EncodeBlock(plain.data() + j * kDataWords, kDataWords, Pbdf::ChainedKey,
+                                      j, out.data() + j * kBlockLength);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size() * 4));
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +193,8 @@ int main(int argc, char** argv) {
         for (const Layout& layout : kLayouts) {
             MakeFile(layout);
             const std::string n = layout.name;
+            benchmark::RegisterBenchmark(("read_stream/" + n).c_str(), ReadStream, layout)
+                ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("read_plain/" + n).c_str(), ReadPlain, layout)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("load/" + n).c_str(), Load, layout)
@@ -148,6 +203,7 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("save/" + n).c_str(), Save, layout)
                 ->Unit(benchmark::kMillisecond);
+            reporter.AddRatio("load/" + n, "read_stream/" + n);
             reporter.AddRatio("load/" + n, "read_plain/" + n);
             reporter.AddRatio("save/" + n, "write_plain/" + n);
         }
@@ -157,5 +213,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("decode_chained/avx2", DecodeChainedAvx2)
             ->Unit(benchmark::kMillisecond);
         reporter.AddRatio("decode_chained/avx2", "decode_chained/portable");
+        benchmark::RegisterBenchmark("encode_chained/one_block_at_a_time", EncodeChained, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("encode_chained/eight_side_by_side", EncodeChained, true)
+            ->Unit(benchmark::kMillisecond);
+        reporter.AddRatio("encode_chained/eight_side_by_side",
+                          "encode_chained/one_block_at_a_time");
     });
 }

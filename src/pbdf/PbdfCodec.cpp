@@ -17,59 +17,62 @@ namespace {
 constexpr size_t kChainChunk = 64;
 } // namespace
 
-uint32_t XorWords(uint32_t* words, size_t count, uint32_t key) {
+uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key) {
     uint32_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
-        words[i] ^= key;
-        sum += words[i];
+        const uint32_t plain = raw[i] ^ key;
+        out[i] = plain;
+        sum += plain;
     }
     return sum;
 }
 
 namespace {
-// Decodes n chained words in place through the stack copy raw; n is a constant for whole
-// chunks, so their loop has a fixed count and no remainder handling.
-inline __attribute__((always_inline)) uint32_t DecodeChainedChunk(uint32_t* words, size_t n,
-                                                                  uint32_t& c, uint32_t* raw) {
+// Decodes n chained words through the stack copy chunk (which also makes decoding in place
+// safe); n is a constant for whole chunks, so their loop has a fixed count and no remainder
+// handling.
+inline __attribute__((always_inline)) uint32_t
+DecodeChainedChunk(const uint32_t* raw, uint32_t* out, size_t n, uint32_t& c, uint32_t* chunk) {
     if (n == 0) {
         return 0;
     }
-    raw[0] = c;
-    std::memcpy(raw + 1, words, n * sizeof(uint32_t));
+    chunk[0] = c;
+    std::memcpy(chunk + 1, raw, n * sizeof(uint32_t));
     uint32_t sum = 0;
     for (size_t j = 0; j < n; ++j) {
-        const uint32_t d = ChainWord(raw[j + 1], raw[j]);
-        words[j] = d;
+        const uint32_t d = ChainWord(chunk[j + 1], chunk[j]);
+        out[j] = d;
         sum += d;
     }
-    c = raw[n];
+    c = chunk[n];
     return sum;
 }
 
 // The whole decoder, inlined into each build so that each is vectorised for its processor.
-inline __attribute__((always_inline)) uint32_t DecodeChainedBody(uint32_t* words, size_t count,
-                                                                 uint32_t& c) {
+inline __attribute__((always_inline)) uint32_t DecodeChainedBody(const uint32_t* raw, uint32_t* out,
+                                                                 size_t count, uint32_t& c) {
     uint32_t sum = 0;
-    uint32_t raw[kChainChunk + 1];
+    uint32_t chunk[kChainChunk + 1];
     size_t base = 0;
     for (; count - base >= kChainChunk; base += kChainChunk) {
-        sum += DecodeChainedChunk(words + base, kChainChunk, c, raw);
+        sum += DecodeChainedChunk(raw + base, out + base, kChainChunk, c, chunk);
     }
-    return sum + DecodeChainedChunk(words + base, count - base, c, raw);
+    return sum + DecodeChainedChunk(raw + base, out + base, count - base, c, chunk);
 }
 } // namespace
 
-uint32_t DecodeChainedWordsPortable(uint32_t* words, size_t count, uint32_t& c) {
-    return DecodeChainedBody(words, count, c);
+uint32_t DecodeChainedWordsPortable(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c) {
+    return DecodeChainedBody(raw, out, count, c);
 }
 
-VELVANE_TARGET_AVX2 uint32_t DecodeChainedWordsAvx2(uint32_t* words, size_t count, uint32_t& c) {
-    return DecodeChainedBody(words, count, c);
+VELVANE_TARGET_AVX2 uint32_t DecodeChainedWordsAvx2(const uint32_t* raw, uint32_t* out,
+                                                    size_t count, uint32_t& c) {
+    return DecodeChainedBody(raw, out, count, c);
 }
 
-uint32_t DecodeChainedWords(uint32_t* words, size_t count, uint32_t& c) {
-    return HaveAvx2() ? DecodeChainedWordsAvx2(words, count, c)
-                      : DecodeChainedWordsPortable(words, count, c);
+uint32_t DecodeChainedWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c) {
+    return HaveAvx2() ? DecodeChainedWordsAvx2(raw, out, count, c)
+                      : DecodeChainedWordsPortable(raw, out, count, c);
 }
 
 uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key) {
@@ -100,75 +103,131 @@ void EncodeBlock(const uint32_t* plain, size_t dataWords, uint32_t xorKey, size_
                                                : EncodeXorWords(plain, out, dataWords, xorKey);
 }
 
-namespace {
-// Detection: walks the words as one unblocked file, decoding by XOR, and stops at the first
-// word i (1-based, a multiple of 128, fileSize divisible by i) that equals the sum so far.
-// Returns the block length found, or 0 with every word decoded.
-int32_t DetectBlockLength(uint32_t* words, size_t wordCount, int64_t fileSize, uint32_t key) {
-    uint32_t sum = 0;
-    size_t i = 0; // words handled so far
-    while (i < wordCount) {
-        // Words i .. i+126 are data words of any candidate; word i+127 is candidate i+128.
-        const size_t dataEnd = std::min(wordCount, i + 127);
-        sum += XorWords(words + i, dataEnd - i, key);
-        i = dataEnd;
-        if (i == wordCount) {
-            break;
+void EncodeBlocks(const uint32_t* plain, size_t dataWords, uint32_t xorKey, size_t firstBlock,
+                  size_t count, uint32_t* out) {
+    constexpr size_t kSideBySide = 8;
+    const size_t blockLength = dataWords + 1;
+    const bool sideBySide = xorKey == ChainedKey && HaveAvx2();
+    for (size_t j = 0; j < count;) {
+        const size_t k = firstBlock + j;
+        if (sideBySide && IsChainedBlock(xorKey, k) && count - j >= kSideBySide) {
+            EncodeChainedBlocks8Avx2(plain + j * dataWords, dataWords, out + j * blockLength);
+            j += kSideBySide;
+        } else {
+            EncodeBlock(plain + j * dataWords, dataWords, xorKey, k, out + j * blockLength);
+            ++j;
         }
-        const int64_t candidate = static_cast<int64_t>(i) + 1;
-        if (fileSize % candidate == 0 && words[i] == sum) {
-            return static_cast<int32_t>(candidate);
-        }
-        sum += (words[i] ^= key);
-        ++i;
     }
-    return 0;
 }
+
+namespace {
+// Block lengths are multiples of this many words.
+constexpr size_t kLengthStep = 128;
 } // namespace
+
+TFileDecoder::TFileDecoder(int64_t fileSize, uint32_t xorKey, int32_t blockLength)
+    : fileSize_(fileSize), key_(xorKey), keyPending_(xorKey == 0 && fileSize >= 4),
+      wordsTotal_(static_cast<size_t>(fileSize / 4)) {
+    if (blockLength > 0) {
+        StartBlocks(blockLength);
+    } else {
+        detecting_ = true;
+    }
+}
+
+void TFileDecoder::StartBlocks(int32_t blockLength) {
+    detecting_ = false;
+    blockLength_ = blockLength;
+    const auto length = static_cast<size_t>(blockLength);
+    wordsTotal_ = static_cast<size_t>(fileSize_ / (4 * int64_t{blockLength})) * length;
+    sum_ = 0;
+}
+
+void TFileDecoder::Decode(const uint32_t* raw, size_t count, uint32_t* content) {
+    if (keyPending_ && count > 0) {
+        key_ = static_cast<uint32_t>(fileSize_) ^ raw[0];
+        keyPending_ = false;
+    }
+    count = std::min(count, WordsWanted());
+    if (count == 0) {
+        return;
+    }
+    if (detecting_) {
+        Detect(raw, count, content);
+    }
+    if (!detecting_) {
+        // Once the length is found, only the whole blocks remain to be decoded.
+        DecodeBlocks(raw, std::min(count, WordsWanted()), content);
+    }
+}
+
+// Walks the words as one unblocked file, decoding by XOR, and stops after the first word i
+// (1-based, a multiple of 128, fileSize divisible by i) that equals the sum of the words before
+// it: the block length is i, and the words after it are decoded as blocks. When no word
+// passes, every word has been decoded and the file has no blocks.
+void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t* content) {
+    while (count > 0) {
+        // Words up to the next candidate are data words of any block length still possible.
+        const size_t candidate = wordsDone_ / kLengthStep * kLengthStep + kLengthStep - 1;
+        const size_t data = std::min(candidate - wordsDone_, count);
+        sum_ += DecodeXorWords(raw, content + contentWords_, data, key_);
+        wordsDone_ += data;
+        contentWords_ += data;
+        raw += data;
+        count -= data;
+        if (count == 0) {
+            return;
+        }
+        const auto length = static_cast<int64_t>(wordsDone_) + 1;
+        const bool found = fileSize_ % length == 0 && *raw == sum_;
+        ++wordsDone_;
+        ++raw;
+        --count;
+        if (found) {
+            StartBlocks(static_cast<int32_t>(length));
+            return;
+        }
+        const uint32_t plain = raw[-1] ^ key_;
+        content[contentWords_++] = plain;
+        sum_ += plain;
+    }
+}
+
+void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t* content) {
+    const auto length = static_cast<size_t>(blockLength_);
+    const size_t dataWords = length - 1;
+    while (count > 0 && !checksumError_) {
+        const size_t block = wordsDone_ / length;
+        const size_t at = wordsDone_ % length;
+        if (at == dataWords) {
+            checksumError_ = *raw != sum_;
+            ++wordsDone_;
+            ++raw;
+            --count;
+            continue;
+        }
+        if (at == 0) {
+            sum_ = 0;
+            chain_ = 0; // the chain starts again in every block
+        }
+        const size_t n = std::min(dataWords - at, count);
+        uint32_t* out = content + contentWords_;
+        sum_ += IsChainedBlock(key_, block) ? DecodeChainedWords(raw, out, n, chain_)
+                                            : DecodeXorWords(raw, out, n, key_);
+        wordsDone_ += n;
+        contentWords_ += n;
+        raw += n;
+        count -= n;
+    }
+}
 
 TDecodeResult DecodeFile(uint32_t* words, int64_t fileSize, uint32_t& xorKey,
                          int32_t& blockLength) {
-    TDecodeResult result;
-    const size_t wordCount = static_cast<size_t>(fileSize / 4);
-    if (wordCount == 0) {
-        return result;
-    }
-    if (xorKey == 0) {
-        xorKey = static_cast<uint32_t>(fileSize) ^ words[0];
-    }
-    size_t firstBlock = 0; // blocks already decoded
-    if (blockLength <= 0) {
-        blockLength = DetectBlockLength(words, wordCount, fileSize, xorKey);
-        if (blockLength == 0) {
-            result.ContentBytes = wordCount * 4;
-            return result;
-        }
-        firstBlock = 1;
-    }
-    const size_t length = static_cast<size_t>(blockLength);
-    const size_t dataWords = length - 1;
-    const size_t blocks = static_cast<size_t>(fileSize / (4 * static_cast<int64_t>(length)));
-    size_t out = firstBlock * dataWords;
-    for (size_t k = firstBlock; k < blocks; ++k) {
-        const uint32_t* in = words + k * length;
-        const uint32_t checksum = in[dataWords];
-        uint32_t* dest = words + out;
-        std::memmove(dest, in, dataWords * sizeof(uint32_t));
-        uint32_t sum = 0;
-        if (IsChainedBlock(xorKey, k)) {
-            uint32_t c = 0;
-            sum = DecodeChainedWords(dest, dataWords, c);
-        } else {
-            sum = XorWords(dest, dataWords, xorKey);
-        }
-        out += dataWords;
-        if (sum != checksum) {
-            result.ChecksumError = true;
-            break;
-        }
-    }
-    result.ContentBytes = out * 4;
-    return result;
+    TFileDecoder decoder(fileSize, xorKey, blockLength);
+    decoder.Decode(words, decoder.WordsWanted(), words);
+    xorKey = decoder.XorKey();
+    blockLength = decoder.BlockLength();
+    return {decoder.ContentWords() * 4, decoder.ChecksumError()};
 }
 
 } // namespace Pbdf

@@ -7,6 +7,7 @@
 // words are stored as word XOR key, except in the second and later blocks of a file whose key
 // is 0x7A64, which use the chained scheme (each word mixed with the previous raw word).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,15 +40,16 @@ constexpr uint32_t ChainWord(uint32_t word, uint32_t c) {
     return word ^ flip ^ m;
 }
 
-// Each returns the sum (mod 2^32) of the plain words it handled.
-// XOR scheme in place.
-uint32_t XorWords(uint32_t* words, size_t count, uint32_t key);
-// Chained decoding in place; chain starts at c and ends as the last raw word. Runs the AVX2
-// build where the processor has AVX2 (twice the words a step), else the portable one; both
-// are callable so that tests hold each to the same answers.
-uint32_t DecodeChainedWords(uint32_t* words, size_t count, uint32_t& c);
-uint32_t DecodeChainedWordsPortable(uint32_t* words, size_t count, uint32_t& c);
-uint32_t DecodeChainedWordsAvx2(uint32_t* words, size_t count,
+// Each returns the sum (mod 2^32) of the plain words it handled. Decoders read raw words and
+// write plain words to out, which may be raw itself or lie before it (decoding in place).
+// XOR scheme.
+uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key);
+// Chained decoding; chain starts at c and ends as the last raw word. Runs the AVX2 build where
+// the processor has AVX2 (twice the words a step), else the portable one; both are callable so
+// that tests hold each to the same answers.
+uint32_t DecodeChainedWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c);
+uint32_t DecodeChainedWordsPortable(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c);
+uint32_t DecodeChainedWordsAvx2(const uint32_t* raw, uint32_t* out, size_t count,
                                 uint32_t& c); // only where HaveAvx2()
 // Encoding from plain to out (which must not overlap plain).
 uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key);
@@ -61,6 +63,65 @@ constexpr bool IsChainedBlock(uint32_t xorKey, size_t k) {
 // Encodes block k of a file: its dataWords plain words by the block's scheme, then their sum
 // as the checksum word, into out (dataWords + 1 words, not overlapping plain).
 void EncodeBlock(const uint32_t* plain, size_t dataWords, uint32_t xorKey, size_t k, uint32_t* out);
+
+// Encodes count consecutive blocks of a file, the first of them block firstBlock: their
+// count * dataWords plain words, each block's raw words followed by its checksum word, into out
+// (count * (dataWords + 1) words, not overlapping plain). Where the processor has AVX2, chained
+// blocks are encoded eight at a time side by side, else one after the other.
+void EncodeBlocks(const uint32_t* plain, size_t dataWords, uint32_t xorKey, size_t firstBlock,
+                  size_t count, uint32_t* out);
+// Eight chained blocks side by side, as EncodeBlock would encode each; only where HaveAvx2().
+void EncodeChainedBlocks8Avx2(const uint32_t* plain, size_t dataWords, uint32_t* out);
+
+// Decodes a PBDF file handed over in pieces, in file order, into the content: the loader reads
+// the file a chunk at a time into a small buffer and decodes each chunk from there while it is
+// in the cache. The key and block length are found as DecodeFile says; the decoded data words
+// are packed from the start of the content, checksum words dropped.
+//
+//   TFileDecoder decoder(fileSize, key, blockLength);
+//   while (size_t n = std::min(decoder.WordsWanted(), chunkWords)) {
+//       read n raw words into chunk;
+//       decoder.Decode(chunk, n, content);   // content: room for fileSize / 4 words
+//   }
+class TFileDecoder {
+public:
+    // xorKey 0: derived from the first word; blockLength <= 0: detected.
+    TFileDecoder(int64_t fileSize, uint32_t xorKey, int32_t blockLength);
+
+    // Decodes the next count raw words (at most WordsWanted()); the plain words go on at
+    // content + ContentWords(). raw may be that very place or lie after it (decoding in place).
+    void Decode(const uint32_t* raw, size_t count, uint32_t* content);
+
+    // The raw words still to be handed over: 0 once every whole block is decoded (bytes after
+    // the last whole block are never read) or a checksum has failed. A key still to be derived
+    // wants the first word even of a file too short for one block.
+    size_t WordsWanted() const {
+        const size_t words = checksumError_ ? 0 : wordsTotal_ - wordsDone_;
+        return keyPending_ ? std::max<size_t>(words, 1) : words;
+    }
+    uint32_t XorKey() const { return key_; }
+    int32_t BlockLength() const { return blockLength_; }
+    size_t ContentWords() const { return contentWords_; }
+    // A block after the first failed its checksum; the content holds its data words.
+    bool ChecksumError() const { return checksumError_; }
+
+private:
+    void Detect(const uint32_t*& raw, size_t& count, uint32_t* content);
+    void DecodeBlocks(const uint32_t* raw, size_t count, uint32_t* content);
+    void StartBlocks(int32_t blockLength);
+
+    int64_t fileSize_;
+    uint32_t key_;
+    bool keyPending_; // the key is derived from the first word, not yet seen
+    int32_t blockLength_ = 0;
+    bool detecting_ = false;
+    bool checksumError_ = false;
+    size_t wordsTotal_;       // raw words to decode: the whole words, or the whole blocks
+    size_t wordsDone_ = 0;    // raw words handled so far
+    size_t contentWords_ = 0; // plain words written so far
+    uint32_t sum_ = 0;        // detection: of every word so far; blocks: of this block's words
+    uint32_t chain_ = 0;      // chained blocks: the last raw word of this block
+};
 
 struct TDecodeResult {
     size_t ContentBytes = 0;    // decoded data bytes now at the start of the buffer

@@ -10,6 +10,7 @@
 #include "pbdf/PbdfCodec.h"
 #include "pbdf/PodConst.h"
 #include "platform/FileStream.h"
+#include "platform/LargeMemory.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
 
@@ -21,9 +22,13 @@ constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 // The buffer is released directly: no virtual call during destruction, nothing that throws.
 TPodBdfStream::~TPodBdfStream() {
-    std::free(memory_);
+    FreeLarge(memory_, reserved_);
 }
 
+// The buffer comes from AllocateLarge (a file's content is many MiB). The logical capacity
+// follows the 4096-byte rule; the memory held (reserved_) may be larger: a buffer shrinks in
+// place while it keeps at least half of its memory, and one that must grow is given half as
+// much again, so that a content built by many small writes is not copied at every step.
 uint8_t* TPodBdfStream::Realloc(int32_t& newCapacity) {
     if (newCapacity > 0) {
         if (newCapacity > MaxCapacity) {
@@ -35,17 +40,28 @@ uint8_t* TPodBdfStream::Realloc(int32_t& newCapacity) {
         return memory_;
     }
     if (newCapacity == 0) {
-        std::free(memory_);
+        FreeLarge(memory_, reserved_);
+        reserved_ = 0;
         return nullptr;
     }
     if (newCapacity < 0) {
         throw EOutOfMemory();
     }
-    void* result = capacity_ == 0 ? std::calloc(static_cast<size_t>(newCapacity), 1)
-                                  : std::realloc(memory_, static_cast<size_t>(newCapacity));
+    const auto wanted = static_cast<size_t>(newCapacity);
+    if (capacity_ != 0 && wanted <= reserved_ && wanted >= reserved_ / 2) {
+        return memory_;
+    }
+    const size_t reserve =
+        capacity_ == 0 || wanted < reserved_ ? wanted : std::max(wanted, reserved_ + reserved_ / 2);
+    void* result = AllocateLarge(reserve);
     if (result == nullptr) {
         throw EOutOfMemory();
     }
+    if (capacity_ != 0) {
+        std::memcpy(result, memory_, std::min(static_cast<size_t>(capacity_), wanted));
+        FreeLarge(memory_, reserved_);
+    }
+    reserved_ = reserve;
     return static_cast<uint8_t*>(result);
 }
 
@@ -141,6 +157,13 @@ void TPodBdfStream::Reset() {
     BlockLength = 0;
 }
 
+namespace {
+// The file is read through a buffer of this many words on the stack, which stays in the cache,
+// and each chunk is decoded from there into its place in the content: the content's memory is
+// written once, and the chunk is read as cheaply as a plain copy of the file.
+constexpr size_t kReadChunkWords = 16 * 1024;
+} // namespace
+
 void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     TFileStream file(fileName, TFileStream::fmOpenRead);
     const int64_t fileSize = file.FileSize64();
@@ -153,20 +176,25 @@ void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     if (wholeBytes == 0) {
         return;
     }
-    // One read of all whole words into our own buffer, decoded there in place.
     SetCapacity(wholeBytes);
+    Pbdf::TFileDecoder decoder(fileSize, XorKey, BlockLength);
+    auto* content = reinterpret_cast<uint32_t*>(memory_);
     try {
-        file.ReadBuffer(memory_, wholeBytes);
+        uint32_t chunk[kReadChunkWords];
+        while (const size_t words = std::min(decoder.WordsWanted(), kReadChunkWords)) {
+            file.ReadBuffer(chunk, static_cast<int32_t>(words * sizeof(uint32_t)));
+            decoder.Decode(chunk, words, content);
+        }
     } catch (...) {
         Clear();
         throw;
     }
-    const Pbdf::TDecodeResult result =
-        Pbdf::DecodeFile(reinterpret_cast<uint32_t*>(memory_), fileSize, XorKey, BlockLength);
-    size_ = static_cast<int32_t>(result.ContentBytes);
+    XorKey = decoder.XorKey();
+    BlockLength = decoder.BlockLength();
+    size_ = static_cast<int32_t>(decoder.ContentWords() * sizeof(uint32_t));
     SetCapacity(size_);
     position_ = size_;
-    if (result.ChecksumError) {
+    if (decoder.ChecksumError()) {
         throw EStreamError::NamingFile(PodConst::FormatText(PodConst::SChecksumError, fileName),
                                        fileName);
     }
@@ -194,25 +222,23 @@ void WriteBlocks(const uint32_t* plain, size_t words, uint32_t xorKey, size_t bl
         return;
     }
     const size_t blocksPerWrite = std::min(std::max<size_t>(kWriteWords / blockLength, 1), blocks);
-    std::vector<uint32_t> buffer(blocksPerWrite * blockLength);
+    TLargeBuffer buffer(blocksPerWrite * blockLength * sizeof(uint32_t));
     for (size_t first = 0; first < blocks; first += blocksPerWrite) {
         const size_t n = std::min(blocksPerWrite, blocks - first);
-        for (size_t j = 0; j < n; ++j) {
-            const size_t k = first + j;
-            Pbdf::EncodeBlock(plain + k * dataWords, dataWords, xorKey, k,
-                              buffer.data() + j * blockLength);
-        }
-        out.WriteBuffer(buffer.data(), static_cast<int32_t>(n * blockLength * sizeof(uint32_t)));
+        Pbdf::EncodeBlocks(plain + first * dataWords, dataWords, xorKey, first, n,
+                           buffer.As<uint32_t>());
+        out.WriteBuffer(buffer.Data(), static_cast<int32_t>(n * blockLength * sizeof(uint32_t)));
     }
 }
 
 // Unblocked layout with a key: every whole word XOR the key, encoded about 1 MiB at a time.
 void WriteXorWords(const uint32_t* plain, size_t words, uint32_t xorKey, TStream& out) {
-    std::vector<uint32_t> chunk(std::min(kWriteWords, words));
+    const size_t chunkWords = std::min(kWriteWords, words);
+    TLargeBuffer chunk(chunkWords * sizeof(uint32_t));
     for (size_t done = 0; done < words;) {
-        const size_t n = std::min(chunk.size(), words - done);
-        Pbdf::EncodeXorWords(plain + done, chunk.data(), n, xorKey);
-        out.WriteBuffer(chunk.data(), static_cast<int32_t>(n * sizeof(uint32_t)));
+        const size_t n = std::min(chunkWords, words - done);
+        Pbdf::EncodeXorWords(plain + done, chunk.As<uint32_t>(), n, xorKey);
+        out.WriteBuffer(chunk.Data(), static_cast<int32_t>(n * sizeof(uint32_t)));
         done += n;
     }
 }

@@ -4,6 +4,7 @@
 // other code reads and patches the content through the stream operations or from Memory().
 // The buffer grows in steps of 4096 bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -61,6 +62,7 @@ private:
     int32_t size_ = 0;
     int32_t position_ = 0;
     int32_t capacity_ = 0;
+    size_t reserved_ = 0; // bytes of memory held, at least capacity_
 };
 
 // The window offers Save, and the CLI saves, only for a blocked file with a 16-bit key.

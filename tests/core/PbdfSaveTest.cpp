@@ -46,6 +46,8 @@ TEST(PbdfSave, LayoutsMatchTheIndependentEncoder) {
         {"blocked xor", 0x4B21, 0x1000, 3},
         {"blocked chained", 0x7A64, 0x900, 3},
         {"chained single block", 0x7A64, 128, 1},
+        // Chained blocks are encoded eight side by side: two groups of eight and two more.
+        {"chained, more blocks than go side by side", 0x7A64, 128, 19},
         {"unblocked with key", 0x5B13, 0, 0},
     };
     TempDir dir;

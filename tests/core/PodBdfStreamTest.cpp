@@ -119,3 +119,27 @@ TEST(PodBdfStreamBuffer, SaveToStreamWritesTheContentAndLeavesTheStream) {
     empty.SaveToStream(n);
     EXPECT_EQ(n.Size(), 0);
 }
+
+// The buffer comes from the large-memory allocator, which keeps more memory than the capacity
+// and moves the content when it grows past that or shrinks to less than half: the bytes survive
+// every move, and the capacity keeps its 4096-byte rule.
+TEST(PodBdfStreamBuffer, ContentSurvivesGrowingAndShrinkingAcrossMoves) {
+    TPodBdfStream s;
+    std::vector<uint8_t> piece(65536);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 48; ++i) { // 3 MiB in 64 KiB writes: grows past the memory held
+        for (size_t j = 0; j < piece.size(); ++j) {
+            piece[j] = static_cast<uint8_t>(i * 7 + j * 13);
+        }
+        s.WriteBuffer(piece.data(), static_cast<int32_t>(piece.size()));
+        expected.insert(expected.end(), piece.begin(), piece.end());
+        ASSERT_EQ(s.Capacity(), s.Size());
+        ASSERT_EQ(std::memcmp(s.Memory(), expected.data(), expected.size()), 0) << i;
+    }
+    s.SetSize(100000); // to well under half: moves to a smaller buffer
+    EXPECT_EQ(s.Capacity(), 102400);
+    EXPECT_EQ(std::memcmp(s.Memory(), expected.data(), 100000), 0);
+    s.SetSize(5000000); // grows again
+    EXPECT_EQ(s.Capacity(), 5001216);
+    EXPECT_EQ(std::memcmp(s.Memory(), expected.data(), 100000), 0);
+}
