@@ -1,5 +1,8 @@
 // The texture image converters on a 256 x 256 texture (the largest the game uses), each
-// against moving the same texture bytes through the same kind of streams in the same run.
+// against the physical limit measured in the same run: a memcpy of the converter's output bytes
+// (file, texture and palette, or bitmap) into warm memory. The earlier baseline, moving the
+// texture's bytes through the same kind of streams as the converters use, is kept beside it.
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +64,37 @@ void CopyThroughStreams(benchmark::State& state, TMemoryStream* source) {
         dest.WriteBuffer(buffer.data(), source->Size());
         benchmark::DoNotOptimize(dest.Memory());
     }
+}
+
+// The physical limit: the bytes a converter outputs, copied into memory that stays warm.
+void MemcpyOutput(benchmark::State& state, size_t bytes) {
+    const std::vector<uint8_t> source(bytes, 0x5A);
+    std::vector<uint8_t> dest(bytes, 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(source.data());
+        std::memcpy(dest.data(), source.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// The bytes each converter outputs on the bench's texture.
+size_t OutputBytes(const std::string& converter) {
+    constexpr size_t kRgb565 = 2 * kSide * kSide;
+    constexpr size_t kPal8 = kSide * kSide;
+    const std::map<std::string, size_t> bytes = {
+        {"Rgb565ToTga", FileOf("rgb565_tga").Size()},
+        {"Rgb565ToBmp", FileOf("rgb565_bmp").Size()},
+        {"TgaToRgb565", kRgb565},
+        {"BmpToRgb565", kRgb565},
+        {"Rgb565ToDib", 3 * kSide * kSide},
+        {"Pal8ToTga", FileOf("pal8_tga").Size()},
+        {"Pal8ToBmp", FileOf("pal8_bmp").Size()},
+        {"TgaToPal8", kPal8 + 768},
+        {"BmpToPal8", kPal8 + 768},
+        {"Pal8ToDib", kPal8 + 1024},
+    };
+    return bytes.at(converter);
 }
 
 void Export(benchmark::State& state, void (*exporter)(TStream&, TStream&, int32_t, int32_t)) {
@@ -138,12 +172,26 @@ int main(int argc, char** argv) {
     RegisterBenchmark("TgaToPal8", ImportPal8, TgaToPal8, "pal8_tga");
     RegisterBenchmark("BmpToPal8", ImportPal8, BmpToPal8, "pal8_bmp");
     RegisterBenchmark("Pal8ToDib", PreviewPal8);
-    return RunWithRatios(argc, argv, [](TRatioReporter& reporter) {
-        for (const char* name :
-             {"Rgb565ToTga", "Rgb565ToBmp", "TgaToRgb565", "BmpToRgb565", "Rgb565ToDib"}) {
+    const char* const rgb565[] = {"Rgb565ToTga", "Rgb565ToBmp", "TgaToRgb565", "BmpToRgb565",
+                                  "Rgb565ToDib"};
+    const char* const pal8[] = {"Pal8ToTga", "Pal8ToBmp", "TgaToPal8", "BmpToPal8", "Pal8ToDib"};
+    for (const auto* names : {&rgb565, &pal8}) {
+        for (const char* name : *names) {
+            RegisterBenchmark((std::string("memcpy/") + name).c_str(), MemcpyOutput,
+                              OutputBytes(name));
+        }
+    }
+    return RunWithRatios(argc, argv, [&](TRatioReporter& reporter) {
+        for (const char* name : rgb565) {
+            reporter.AddRatio(name, std::string("memcpy/") + name);
+        }
+        for (const char* name : pal8) {
+            reporter.AddRatio(name, std::string("memcpy/") + name);
+        }
+        for (const char* name : rgb565) {
             reporter.AddRatio(name, "copy/rgb565_texture");
         }
-        for (const char* name : {"Pal8ToTga", "Pal8ToBmp", "TgaToPal8", "BmpToPal8", "Pal8ToDib"}) {
+        for (const char* name : pal8) {
             reporter.AddRatio(name, "copy/pal8_texture");
         }
     });

@@ -130,8 +130,7 @@ void InfoCommand(const std::string& file, std::ostream& out) {
 void DumpCommand(const std::string& file, const std::string& target, std::ostream& out) {
     TOpenedFile opened;
     Open(file, opened, false);
-    TMemoryStream content;
-    opened.Stream.SaveToStream(content);
+    const TPodBdfStream& content = opened.Stream;
     if (target == "-") {
         errno = 0;
         out.write(reinterpret_cast<const char*>(content.Memory()), content.Size());
@@ -141,7 +140,7 @@ void DumpCommand(const std::string& file, const std::string& target, std::ostrea
         }
         return;
     }
-    Concerning(target, [&] { content.SaveToFile(target); });
+    Concerning(target, [&] { content.SaveContentToFile(target); });
 }
 
 void SaveCommand(const std::string& file, const std::string& target) {

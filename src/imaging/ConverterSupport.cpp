@@ -64,6 +64,39 @@ std::vector<uint8_t> NewBuffer(int32_t size) {
     }
 }
 
+namespace {
+std::unique_ptr<uint8_t[]> NewUncleared(int32_t size) {
+    try {
+        return std::unique_ptr<uint8_t[]>(new uint8_t[static_cast<size_t>(size)]);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+} // namespace
+
+const uint8_t* ReadBytes(TStream& source, int32_t count, std::unique_ptr<uint8_t[]>& scratch) {
+    if (const uint8_t* bytes = source.ReadInPlace(count)) {
+        return bytes;
+    }
+    scratch = NewUncleared(count);
+    source.ReadBuffer(scratch.get(), count);
+    return scratch.get();
+}
+
+TOutputBytes::TOutputBytes(TStream& dest, int32_t count)
+    : dest_(dest), count_(count), data_(dest.WriteInPlace(count)) {
+    if (data_ == nullptr) {
+        scratch_ = NewUncleared(count);
+        data_ = scratch_.get();
+    }
+}
+
+void TOutputBytes::Finish() {
+    if (scratch_) {
+        dest_.WriteBuffer(data_, count_);
+    }
+}
+
 void SkipBytes(TStream& source, int64_t count) {
     std::array<uint8_t, 4096> scratch;
     while (count > 0) {

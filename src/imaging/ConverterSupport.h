@@ -4,6 +4,7 @@
 // and skipping bytes of a source without seeking. Internal to the imaging converters.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,26 @@ TPixelLayout MeasurePixelsOrRefuse(int32_t width, int32_t height, int32_t textur
 
 // A zero-filled buffer; a failed allocation raises EOutOfMemory.
 std::vector<uint8_t> NewBuffer(int32_t size);
+
+// The next count bytes of source, read as ReadBuffer reads them: in the stream's own memory
+// where it holds them (no copy), else copied into scratch. A short source raises EReadError.
+const uint8_t* ReadBytes(TStream& source, int32_t count, std::unique_ptr<uint8_t[]>& scratch);
+
+// count bytes of output at dest's position, for the caller to fill whole: dest's own memory
+// where it offers it (the stream is sized once, and nothing is copied), else a buffer that
+// Finish() writes to dest. Take it only when nothing can fail before Finish().
+class TOutputBytes {
+public:
+    TOutputBytes(TStream& dest, int32_t count);
+    uint8_t* Data() const { return data_; }
+    void Finish();
+
+private:
+    TStream& dest_;
+    int32_t count_;
+    std::unique_ptr<uint8_t[]> scratch_;
+    uint8_t* data_;
+};
 
 // Reads and drops count bytes (the converters never seek); a short source raises EReadError.
 void SkipBytes(TStream& source, int64_t count);

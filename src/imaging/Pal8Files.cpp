@@ -2,10 +2,12 @@
 // uncompressed colour-mapped TGA files and 8-bit BMP files with a colour table. Indices pass
 // unchanged; only the palette entries change byte order (files hold blue, green, red).
 // Importers build the whole palette and read every row in memory before writing either
-// destination, so a refused or short file leaves both as they were.
+// destination, so a refused or short file leaves both as they were. Rows are taken from and
+// put into a memory stream's own memory where it offers it.
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "imaging/ConverterSupport.h"
 #include "imaging/ImageHeaders.h"
@@ -28,34 +30,34 @@ TPalette ReadPalette(TStream& palette) {
     return entries;
 }
 
-// Reads the texture's index rows, top row first, each straight into its place in fileRows:
-// the texture's last row first, fileStride apart. Padding bytes are left as they are.
-void ReadBottomUp(TStream& pixels, uint8_t* fileRows, int32_t fileStride,
-                  const TPixelLayout& layout) {
+// Reads the whole texture's index rows, then writes the file's rows (fileStride bytes each,
+// padding zero), the texture's last row first.
+void WriteFileRows(TStream& pixels, TStream& dest, int32_t fileStride, const TPixelLayout& layout) {
+    std::unique_ptr<uint8_t[]> scratch;
+    const uint8_t* texture = ReadBytes(pixels, layout.TextureBytes, scratch);
+    TOutputBytes file(dest, layout.Height * fileStride);
     for (int32_t y = 0; y < layout.Height; ++y) {
-        pixels.ReadBuffer(fileRows + int64_t{layout.Height - 1 - y} * fileStride, layout.Width);
+        uint8_t* row = file.Data() + int64_t{layout.Height - 1 - y} * fileStride;
+        std::copy_n(texture + int64_t{y} * layout.TextureRow, layout.Width, row);
+        std::fill_n(row + layout.Width, fileStride - layout.Width, uint8_t{0});
     }
+    file.Finish();
 }
 
-// Reads the file's index rows, each followed by padding bytes, straight into texture order;
-// topDown says the file's first row is the texture's top row, otherwise its last.
-std::vector<uint8_t> ReadRows(TStream& image, int32_t padding, bool topDown,
-                              const TPixelLayout& layout) {
-    auto indices = NewBuffer(layout.TextureBytes);
-    std::array<uint8_t, 3> skipped;
+// The one place an importer writes: after every check has passed and every row is read. The
+// file's index rows (fileStride bytes each, padding included) go into texture order; topDown
+// says the file's first row is the texture's top row, otherwise its last.
+void WriteImport(TStream& pixels, TStream& palette, const TPalette& entries,
+                 const uint8_t* fileRows, int32_t fileStride, bool topDown,
+                 const TPixelLayout& layout) {
+    palette.WriteBuffer(entries.data(), PaletteBytes);
+    TOutputBytes texture(pixels, layout.TextureBytes);
     for (int32_t y = 0; y < layout.Height; ++y) {
         const int32_t textureY = topDown ? y : layout.Height - 1 - y;
-        image.ReadBuffer(indices.data() + int64_t{textureY} * layout.TextureRow, layout.Width);
-        image.ReadBuffer(skipped.data(), padding);
+        std::copy_n(fileRows + int64_t{y} * fileStride, layout.Width,
+                    texture.Data() + int64_t{textureY} * layout.TextureRow);
     }
-    return indices;
-}
-
-// The one place an importer writes: after every check has passed and every row is read.
-void WriteImport(TStream& pixels, TStream& palette, const TPalette& entries,
-                 const std::vector<uint8_t>& indices, const TPixelLayout& layout) {
-    palette.WriteBuffer(entries.data(), PaletteBytes);
-    pixels.WriteBuffer(indices.data(), layout.TextureBytes);
+    texture.Finish();
 }
 
 } // namespace
@@ -81,9 +83,7 @@ void Pal8ToTga(TStream& pixels, TStream& palette, TStream& dest, int32_t width, 
     RgbToBgrEntries(entries.data(), PaletteEntries, colorMap.data(), 3);
     dest.WriteBuffer(colorMap.data(), TgaColorMapSize);
 
-    auto file = NewBuffer(layout.FilePixels);
-    ReadBottomUp(pixels, file.data(), layout.FileRow, layout);
-    dest.WriteBuffer(file.data(), layout.FilePixels);
+    WriteFileRows(pixels, dest, layout.FileRow, layout);
 }
 
 void Pal8ToBmp(TStream& pixels, TStream& palette, TStream& dest, int32_t width, int32_t height) {
@@ -107,9 +107,7 @@ void Pal8ToBmp(TStream& pixels, TStream& palette, TStream& dest, int32_t width, 
     RgbToBgrEntries(entries.data(), PaletteEntries, block.data() + TBmpInfoHeader::ByteSize, 4);
     dest.WriteBuffer(block.data(), static_cast<int32_t>(block.size()));
 
-    auto file = NewBuffer(layout.PaddedPixels); // zero-filled: the row padding
-    ReadBottomUp(pixels, file.data(), layout.PaddedRow, layout);
-    dest.WriteBuffer(file.data(), layout.PaddedPixels);
+    WriteFileRows(pixels, dest, layout.PaddedRow, layout);
 }
 
 void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height) {
@@ -138,8 +136,9 @@ void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
     BgrEntriesToRgb(colorMap.data(), 3, length, entries.data() + 3 * static_cast<size_t>(first));
 
     const bool topDown = (header.Descriptor & TTgaHeader::TopLeftOrigin) != 0;
-    const auto indices = ReadRows(image, 0, topDown, *layout);
-    WriteImport(pixels, palette, entries, indices, *layout);
+    std::unique_ptr<uint8_t[]> scratch;
+    const uint8_t* rows = ReadBytes(image, layout->FilePixels, scratch);
+    WriteImport(pixels, palette, entries, rows, layout->FileRow, topDown, *layout);
 }
 
 void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height) {
@@ -173,6 +172,7 @@ void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
     }
 
     // Every row with its padding, the last row's included.
-    const auto indices = ReadRows(image, layout->PaddedRow - layout->Width, topDown, *layout);
-    WriteImport(pixels, palette, entries, indices, *layout);
+    std::unique_ptr<uint8_t[]> scratch;
+    const uint8_t* rows = ReadBytes(image, layout->PaddedPixels, scratch);
+    WriteImport(pixels, palette, entries, rows, layout->PaddedRow, topDown, *layout);
 }

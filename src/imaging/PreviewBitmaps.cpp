@@ -2,7 +2,9 @@
 // (TDibSection) that the window shows. A bitmap that cannot be made, or whose pixels run
 // short, comes back null without an error; only a short palette raises the read error.
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <new>
 
 #include "imaging/ConverterSupport.h"
@@ -51,15 +53,15 @@ HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
         return nullptr;
     }
     try {
-        std::vector<uint8_t> row(static_cast<size_t>(layout->TextureRow));
+        std::unique_ptr<uint8_t[]> scratch;
+        const uint8_t* texture = ReadBytes(pixels, layout->TextureBytes, scratch);
         uint8_t* out = bitmap->Bits.data();
         for (int32_t y = 0; y < height; ++y, out += layout->PaddedRow) {
-            pixels.ReadBuffer(row.data(), layout->TextureRow);
-            ExpandRgb565Row(row.data(), out, width);
+            ExpandRgb565Row(texture + int64_t{y} * layout->TextureRow, out, width);
         }
     } catch (const EReadError&) {
         return nullptr; // the bitmap goes with the handle; the caller sees no error
-    } catch (const std::bad_alloc&) {
+    } catch (const EOutOfMemory&) {
         return nullptr;
     }
     return bitmap;
@@ -84,11 +86,15 @@ HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t heig
         return nullptr;
     }
     try {
+        std::unique_ptr<uint8_t[]> scratch;
+        const uint8_t* texture = ReadBytes(pixels, layout->TextureBytes, scratch);
         uint8_t* out = bitmap->Bits.data();
         for (int32_t y = 0; y < height; ++y, out += layout->PaddedRow) {
-            pixels.ReadBuffer(out, width);
+            std::copy_n(texture + int64_t{y} * width, width, out);
         }
     } catch (const EReadError&) {
+        return nullptr;
+    } catch (const EOutOfMemory&) {
         return nullptr;
     }
     return bitmap;

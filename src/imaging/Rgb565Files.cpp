@@ -1,10 +1,12 @@
 // Direct-colour textures (RGB565) to and from uncompressed 24-bit TGA and BMP files.
-// Exporters write the header, then read and widen the texture row by row into one buffer
-// holding the file's pixels, and write that at once. Importers check the header, then read
-// and narrow the file row by row into one buffer holding the texture, and only then write.
+// Exporters write the header, then take the whole texture and widen it row by row straight
+// into the file's pixels, the texture's last row first. Importers check the header, take every
+// row of the file and only then narrow them into the texture's bytes. Bytes are taken from and
+// put into a memory stream's own memory where it offers it, so no row is copied on the way.
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "imaging/ConverterSupport.h"
 #include "imaging/ImageHeaders.h"
@@ -19,31 +21,34 @@ namespace {
 constexpr int32_t TextureBytesPerPixel = 2; // one RGB565 word
 constexpr int32_t FileBytesPerPixel = 3;    // blue, green, red
 
-// Reads the texture row by row, top row first, and widens each row into fileRows, the
-// texture's last row first, fileStride apart. Nothing is written until every row is read.
-void ReadAndExpand(TStream& pixels, uint8_t* fileRows, int32_t fileStride,
-                   const TPixelLayout& layout) {
-    auto row = NewBuffer(layout.TextureRow);
+// Reads the whole texture, then writes the file's rows (fileStride bytes each, padding zero),
+// the texture's last row first.
+void WriteFileRows(TStream& pixels, TStream& dest, int32_t fileStride, const TPixelLayout& layout) {
+    std::unique_ptr<uint8_t[]> scratch;
+    const uint8_t* texture = ReadBytes(pixels, layout.TextureBytes, scratch);
+    TOutputBytes file(dest, layout.Height * fileStride);
+    const int32_t padding = fileStride - layout.FileRow;
     for (int32_t y = 0; y < layout.Height; ++y) {
-        pixels.ReadBuffer(row.data(), layout.TextureRow);
-        ExpandRgb565Row(row.data(), fileRows + int64_t{layout.Height - 1 - y} * fileStride,
-                        layout.Width);
+        uint8_t* row = file.Data() + int64_t{layout.Height - 1 - y} * fileStride;
+        ExpandRgb565Row(texture + int64_t{y} * layout.TextureRow, row, layout.Width);
+        std::fill_n(row + layout.FileRow, padding, uint8_t{0});
     }
+    file.Finish();
 }
 
-// Reads the file's rows (fileStride bytes each, padding included) and narrows each into the
+// Reads the file's rows (fileStride bytes each, padding included), then narrows each into the
 // texture; topDown says the file's first row is the texture's top row, otherwise its last.
-std::vector<uint8_t> ReadAndReduce(TStream& image, int32_t fileStride, bool topDown,
-                                   const TPixelLayout& layout) {
-    auto row = NewBuffer(fileStride);
-    auto texture = NewBuffer(layout.TextureBytes);
+void WriteTextureRows(TStream& image, TStream& pixels, int32_t fileStride, bool topDown,
+                      const TPixelLayout& layout) {
+    std::unique_ptr<uint8_t[]> scratch;
+    const uint8_t* file = ReadBytes(image, layout.Height * fileStride, scratch);
+    TOutputBytes texture(pixels, layout.TextureBytes);
     for (int32_t y = 0; y < layout.Height; ++y) {
-        image.ReadBuffer(row.data(), fileStride);
         const int32_t textureY = topDown ? y : layout.Height - 1 - y;
-        ReduceBgrRow(row.data(), texture.data() + int64_t{textureY} * layout.TextureRow,
-                     layout.Width);
+        ReduceBgrRow(file + int64_t{y} * fileStride,
+                     texture.Data() + int64_t{textureY} * layout.TextureRow, layout.Width);
     }
-    return texture;
+    texture.Finish();
 }
 
 } // namespace
@@ -61,10 +66,7 @@ void Rgb565ToTga(TStream& pixels, TStream& dest, int32_t width, int32_t height) 
     header.Height = static_cast<uint16_t>(height);
     header.PixelDepth = 24;
     dest.WriteBuffer(header.Pack().data(), TTgaHeader::ByteSize);
-
-    auto file = NewBuffer(layout.FilePixels);
-    ReadAndExpand(pixels, file.data(), layout.FileRow, layout);
-    dest.WriteBuffer(file.data(), layout.FilePixels);
+    WriteFileRows(pixels, dest, layout.FileRow, layout);
 }
 
 void Rgb565ToBmp(TStream& pixels, TStream& dest, int32_t width, int32_t height) {
@@ -83,10 +85,7 @@ void Rgb565ToBmp(TStream& pixels, TStream& dest, int32_t width, int32_t height) 
     std::copy(packedFileHeader.begin(), packedFileHeader.end(), headers.begin());
     info.PackInto(headers.data() + TBmpFileHeader::ByteSize);
     dest.WriteBuffer(headers.data(), BmpHeadersSize);
-
-    auto file = NewBuffer(layout.PaddedPixels); // zero-filled: the row padding
-    ReadAndExpand(pixels, file.data(), layout.PaddedRow, layout);
-    dest.WriteBuffer(file.data(), layout.PaddedPixels);
+    WriteFileRows(pixels, dest, layout.PaddedRow, layout);
 }
 
 void TgaToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height) {
@@ -108,8 +107,7 @@ void TgaToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height)
     SkipBytes(image, header.IdLength);
 
     const bool topDown = (header.Descriptor & TTgaHeader::TopLeftOrigin) != 0;
-    const auto texture = ReadAndReduce(image, layout->FileRow, topDown, *layout);
-    pixels.WriteBuffer(texture.data(), layout->TextureBytes);
+    WriteTextureRows(image, pixels, layout->FileRow, topDown, *layout);
 }
 
 void BmpToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height) {
@@ -131,6 +129,5 @@ void BmpToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height)
     }
 
     // Every row with its padding, the last row's included.
-    const auto texture = ReadAndReduce(image, layout->PaddedRow, topDown, *layout);
-    pixels.WriteBuffer(texture.data(), layout->TextureBytes);
+    WriteTextureRows(image, pixels, layout->PaddedRow, topDown, *layout);
 }

@@ -63,14 +63,21 @@ void ReadTextureBytes(TPodBdfStream& content, const TPodTexture& texture, TMemor
 
 void ExportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,
                    TStream& dest) {
-    TMemoryStream pixels;
+    const int32_t pixelBytes = PixelBytes(texture);
+    if (!LiesInside(content, texture.PixData, pixelBytes)) {
+        throw EReadError();
+    }
     TMemoryStream palette;
-    ReadTextureBytes(content, texture, pixels, palette);
+    if (texture.IsPaletted()) {
+        ReadAt(content, texture.PalData, palette, imaging::PaletteBytes);
+    }
+    // The converter reads the pixels straight from the content, without a copy.
+    content.SetPosition(texture.PixData);
     const TFormatConverters& converters = ConvertersOf(format);
     if (texture.IsPaletted()) {
-        converters.FromPal8(pixels, palette, dest, texture.Width, texture.Height);
+        converters.FromPal8(content, palette, dest, texture.Width, texture.Height);
     } else {
-        converters.FromRgb565(pixels, dest, texture.Width, texture.Height);
+        converters.FromRgb565(content, dest, texture.Width, texture.Height);
     }
 }
 

@@ -105,4 +105,16 @@ VELVANE_TARGET_AVX2 void EncodeChainedBlocks8Avx2(const uint32_t* plain, size_t 
 
 } // namespace Pbdf
 
+#else
+
+namespace Pbdf {
+// No AVX2 on this processor family: HaveAvx2() is false and this is never called, but it is
+// defined all the same, one block after the other.
+void EncodeChainedBlocks8Avx2(const uint32_t* plain, size_t dataWords, uint32_t* out) {
+    for (size_t j = 0; j < 8; ++j) {
+        EncodeBlock(plain + j * dataWords, dataWords, ChainedKey, 1, out + j * (dataWords + 1));
+    }
+}
+} // namespace Pbdf
+
 #endif

@@ -99,6 +99,15 @@ int32_t TPodBdfStream::Read(void* buffer, int32_t count) {
     return n;
 }
 
+const uint8_t* TPodBdfStream::ReadInPlace(int32_t count) {
+    if (position_ < 0 || count < 0 || int64_t{size_} - position_ < count) {
+        return nullptr;
+    }
+    const uint8_t* bytes = memory_ + position_;
+    position_ += count;
+    return bytes;
+}
+
 int32_t TPodBdfStream::Write(const void* buffer, int32_t count) {
     if (position_ < 0 || count < 0) {
         return 0;
@@ -204,6 +213,12 @@ void TPodBdfStream::SaveToStream(TStream& stream) const {
     if (size_ != 0) {
         stream.WriteBuffer(memory_, size_);
     }
+}
+
+void TPodBdfStream::SaveContentToFile(const std::string& fileName) const {
+    TSafeFileWriter out(fileName);
+    SaveToStream(out);
+    out.Commit();
 }
 
 namespace {

@@ -21,6 +21,7 @@ public:
     int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;
     int32_t Seek(int32_t offset, uint16_t origin) override;
+    const uint8_t* ReadInPlace(int32_t count) override;
 
     // Frees the buffer; Size and Position become 0. XorKey and BlockLength stay.
     void Clear();
@@ -38,6 +39,9 @@ public:
     void SaveToFile(const std::string& fileName) const;
     // Writes the Size bytes of content, unchanged, into stream at its position.
     void SaveToStream(TStream& stream) const;
+    // Writes the Size bytes of content, unchanged, to fileName (the dump), straight from the
+    // content; the file is replaced only once it is complete.
+    void SaveContentToFile(const std::string& fileName) const;
 
     uint8_t* Memory() { return memory_; }
     const uint8_t* Memory() const { return memory_; }

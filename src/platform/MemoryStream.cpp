@@ -1,35 +1,76 @@
 #include "platform/MemoryStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
+#include <utility>
 
 #include "platform/FileStream.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
 
-void TMemoryStream::Resize(int64_t newSize) {
-    if (newSize < 0 || newSize > std::numeric_limits<int32_t>::max()) {
+namespace {
+constexpr int64_t kMaxBytes = std::numeric_limits<int32_t>::max();
+} // namespace
+
+TMemoryStream::~TMemoryStream() {
+    std::free(memory_);
+}
+
+TMemoryStream::TMemoryStream(TMemoryStream&& other) noexcept
+    : memory_(std::exchange(other.memory_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)), position_(std::exchange(other.position_, 0)) {}
+
+TMemoryStream& TMemoryStream::operator=(TMemoryStream&& other) noexcept {
+    std::swap(memory_, other.memory_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(position_, other.position_);
+    return *this;
+}
+
+void TMemoryStream::Reserve(int64_t bytes) {
+    if (bytes <= capacity_) {
+        return;
+    }
+    if (bytes > kMaxBytes) {
         throw EOutOfMemory();
     }
-    try {
-        bytes_.resize(static_cast<size_t>(newSize));
-    } catch (const std::bad_alloc&) {
+    // The first size is taken as it is; later growth by half again keeps many small writes
+    // from copying the content each time.
+    const int64_t grown =
+        capacity_ == 0 ? bytes : std::max(bytes, capacity_ + capacity_ / int64_t{2});
+    const int64_t capacity = std::min(grown, kMaxBytes);
+    void* memory = std::realloc(memory_, static_cast<size_t>(capacity));
+    if (memory == nullptr) {
         throw EOutOfMemory();
     }
+    memory_ = static_cast<uint8_t*>(memory);
+    capacity_ = static_cast<int32_t>(capacity);
+}
+
+uint8_t* TMemoryStream::ExtendTo(int64_t end) {
+    if (end > size_) {
+        Reserve(end);
+        if (position_ > size_) {
+            std::memset(memory_ + size_, 0, static_cast<size_t>(position_ - size_));
+        }
+        size_ = static_cast<int32_t>(end);
+    }
+    return memory_ + position_;
 }
 
 int32_t TMemoryStream::Read(void* buffer, int32_t count) {
     if (position_ < 0 || count < 0) {
         return 0;
     }
-    const int32_t available = Size() - position_;
+    const int32_t available = size_ - position_;
     if (available <= 0) {
         return 0;
     }
     const int32_t n = std::min(count, available);
-    std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
+    std::memcpy(buffer, memory_ + position_, static_cast<size_t>(n));
     position_ += n;
     return n;
 }
@@ -39,12 +80,28 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
         return 0;
     }
     const int64_t end = int64_t{position_} + count;
-    if (end > Size()) {
-        Resize(end);
-    }
-    std::memcpy(bytes_.data() + position_, buffer, static_cast<size_t>(count));
+    std::memcpy(ExtendTo(end), buffer, static_cast<size_t>(count));
     position_ = static_cast<int32_t>(end);
     return count;
+}
+
+const uint8_t* TMemoryStream::ReadInPlace(int32_t count) {
+    if (position_ < 0 || count < 0 || int64_t{size_} - position_ < count) {
+        return nullptr;
+    }
+    const uint8_t* bytes = memory_ + position_;
+    position_ += count;
+    return bytes;
+}
+
+uint8_t* TMemoryStream::WriteInPlace(int32_t count) {
+    if (position_ < 0 || count <= 0) {
+        return nullptr;
+    }
+    const int64_t end = int64_t{position_} + count;
+    uint8_t* room = ExtendTo(end);
+    position_ = static_cast<int32_t>(end);
+    return room;
 }
 
 int32_t TMemoryStream::Seek(int32_t offset, uint16_t origin) {
@@ -57,7 +114,7 @@ int32_t TMemoryStream::Seek(int32_t offset, uint16_t origin) {
         target = int64_t{position_} + offset;
         break;
     case soFromEnd:
-        target = int64_t{Size()} + offset;
+        target = int64_t{size_} + offset;
         break;
     default:
         break;
@@ -68,26 +125,41 @@ int32_t TMemoryStream::Seek(int32_t offset, uint16_t origin) {
 }
 
 void TMemoryStream::SetSize(int32_t newSize) {
-    Resize(newSize);
+    if (newSize < 0) {
+        throw EOutOfMemory();
+    }
+    if (newSize > size_) {
+        Reserve(newSize);
+        std::memset(memory_ + size_, 0, static_cast<size_t>(newSize - size_));
+    }
+    size_ = newSize;
     position_ = std::min(position_, newSize);
 }
 
 void TMemoryStream::Clear() {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
+    std::free(memory_);
+    memory_ = nullptr;
+    size_ = 0;
+    capacity_ = 0;
     position_ = 0;
 }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
     TFileStream file(fileName, TFileStream::fmOpenRead);
     const int32_t size = file.CheckedSize();
-    Resize(size);
-    position_ = 0;
-    file.ReadBuffer(bytes_.data(), size);
+    Clear();
+    Reserve(size);
+    size_ = size;
+    try {
+        file.ReadBuffer(memory_, size);
+    } catch (...) {
+        Clear(); // no bytes the file did not give
+        throw;
+    }
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) const {
     TSafeFileWriter file(fileName);
-    file.WriteBuffer(bytes_.data(), Size());
+    file.WriteBuffer(memory_, size_);
     file.Commit();
 }

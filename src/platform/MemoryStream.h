@@ -1,25 +1,34 @@
 #pragma once
 // TMemoryStream: a growable scratch stream with direct access to its bytes. Commands use one
-// per step to carry bytes between the decoded content, the converters and files.
+// per step to carry bytes between the decoded content, the converters and files. The memory
+// grows by half again when a write needs more, and is sized exactly by the first write, so a
+// converter that writes its whole output at once sizes it once; bytes that become part of the
+// content without being written (SetSize, a write beyond the end) are zero.
 
 #include <string>
-#include <vector>
 
 #include "platform/Stream.h"
 
 class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
+    ~TMemoryStream() override;
+    TMemoryStream(TMemoryStream&& other) noexcept;
+    TMemoryStream& operator=(TMemoryStream&& other) noexcept;
+    TMemoryStream(const TMemoryStream&) = delete;
+    TMemoryStream& operator=(const TMemoryStream&) = delete;
 
     int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;
     int32_t Seek(int32_t offset, uint16_t origin) override;
     // Resizes the memory; new bytes are zero. A position beyond the new size moves to it.
     void SetSize(int32_t newSize) override;
+    const uint8_t* ReadInPlace(int32_t count) override;
+    uint8_t* WriteInPlace(int32_t count) override;
 
-    uint8_t* Memory() { return bytes_.data(); }
-    const uint8_t* Memory() const { return bytes_.data(); }
-    int32_t Size() const { return static_cast<int32_t>(bytes_.size()); }
+    uint8_t* Memory() { return memory_; }
+    const uint8_t* Memory() const { return memory_; }
+    int32_t Size() const { return size_; }
     void Clear();
 
     // Replaces the content by the whole file, position 0. Raises EFOpenError, or EReadError
@@ -29,8 +38,14 @@ public:
     void SaveToFile(const std::string& fileName) const;
 
 private:
-    void Resize(int64_t newSize);
+    // Makes the memory hold at least bytes; raises EOutOfMemory when it cannot.
+    void Reserve(int64_t bytes);
+    // Takes the bytes up to end into the content (zero-filling any not yet in it) and returns
+    // where position_ points; raises EOutOfMemory when end does not fit.
+    uint8_t* ExtendTo(int64_t end);
 
-    std::vector<uint8_t> bytes_;
+    uint8_t* memory_ = nullptr;
+    int32_t size_ = 0;
+    int32_t capacity_ = 0;
     int32_t position_ = 0;
 };

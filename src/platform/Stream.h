@@ -23,6 +23,16 @@ public:
     // (a file stream's full disk, say); empty otherwise. ReadBuffer and WriteBuffer pass it on.
     virtual std::error_code LastSystemError() const { return {}; }
 
+    // Direct access for streams that hold their bytes in memory, so that a converter reads and
+    // writes them in place instead of through a copy; other streams return null, and so does a
+    // request that Read or Write could not serve whole (the caller then uses ReadBuffer or
+    // WriteBuffer, which raise the stream's error).
+    // The next count bytes, passed over as Read would.
+    virtual const uint8_t* ReadInPlace(int32_t /*count*/) { return nullptr; }
+    // Room for count bytes at the position, taken as Write would take them (bytes skipped
+    // between the size and the position read as zero), for the caller to fill at once.
+    virtual uint8_t* WriteInPlace(int32_t /*count*/) { return nullptr; }
+
     // The size, found by a seek to the end and back.
     int32_t GetSize();
     int32_t GetPosition() { return Seek(0, soFromCurrent); }

@@ -555,9 +555,7 @@ void TMainForm::DumpCommand() {
     if (!DumpDialog->Execute()) {
         return;
     }
-    TMemoryStream dump;
-    PodStream->SaveToStream(dump);
-    dump.SaveToFile(LocalPath(DumpDialog->FileName));
+    PodStream->SaveContentToFile(LocalPath(DumpDialog->FileName));
 }
 
 void TMainForm::SaveCommand() {

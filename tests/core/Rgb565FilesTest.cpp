@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "imaging/PodUtils.h"
+#include "imaging/Rgb565Pixels.h"
+#include "platform/CpuFeatures.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
 #include "support/ImageFiles.h"
@@ -402,5 +404,29 @@ TEST(Rgb565Convert, ImpossibleSizesAreRefusedBeforeAnyByteMoves) {
         bmp.width = c.width;
         bmp.height = c.height;
         EXPECT_EQ(ImportError(BmpToRgb565, bmp.Build(), c.width, c.height), message);
+    }
+}
+
+// The channel rules in their AVX2 build (eight pixels a step, the row's end in the portable
+// loop) give what the portable build gives, for every width around the step.
+TEST(Rgb565Convert, RowRulesAgreeInEveryBuild) {
+    if (!HaveAvx2()) {
+        GTEST_SKIP() << "this processor has no AVX2";
+    }
+    for (int32_t width = 0; width <= 40; width += (width < 24 ? 1 : 16)) {
+        SCOPED_TRACE(width);
+        const Bytes words = RandomBytes(size_t{2} * width, 3);
+        Bytes portable(size_t{3} * width);
+        Bytes avx2(portable.size());
+        imaging::ExpandRgb565RowPortable(words.data(), portable.data(), width);
+        imaging::ExpandRgb565RowAvx2(words.data(), avx2.data(), width);
+        EXPECT_EQ(avx2, portable);
+
+        const Bytes bgr = RandomBytes(size_t{3} * width, 4);
+        Bytes narrowed(size_t{2} * width);
+        Bytes narrowedAvx2(narrowed.size());
+        imaging::ReduceBgrRowPortable(bgr.data(), narrowed.data(), width);
+        imaging::ReduceBgrRowAvx2(bgr.data(), narrowedAvx2.data(), width);
+        EXPECT_EQ(narrowedAvx2, narrowed);
     }
 }
