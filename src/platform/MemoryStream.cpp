@@ -22,6 +22,23 @@ TMemoryStream::TMemoryStream(TMemoryStream&& other) noexcept
     : memory_(std::exchange(other.memory_, nullptr)), size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)), position_(std::exchange(other.position_, 0)) {}
 
+TMemoryStream::TMemoryStream(const TMemoryStream& other) : TStream(other) {
+    Reserve(other.size_);
+    if (other.size_ > 0) {
+        std::memcpy(memory_, other.memory_, static_cast<size_t>(other.size_));
+    }
+    size_ = other.size_;
+    position_ = other.position_;
+}
+
+TMemoryStream& TMemoryStream::operator=(const TMemoryStream& other) {
+    if (this != &other) {
+        TMemoryStream copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 TMemoryStream& TMemoryStream::operator=(TMemoryStream&& other) noexcept {
     std::swap(memory_, other.memory_);
     std::swap(size_, other.size_);

@@ -15,8 +15,9 @@ public:
     ~TMemoryStream() override;
     TMemoryStream(TMemoryStream&& other) noexcept;
     TMemoryStream& operator=(TMemoryStream&& other) noexcept;
-    TMemoryStream(const TMemoryStream&) = delete;
-    TMemoryStream& operator=(const TMemoryStream&) = delete;
+    // A copy holds the same bytes and position; raises EOutOfMemory when it cannot.
+    TMemoryStream(const TMemoryStream& other);
+    TMemoryStream& operator=(const TMemoryStream& other);
 
     int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;
