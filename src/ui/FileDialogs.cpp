@@ -10,25 +10,32 @@
 
 namespace {
 
-// The Qt dialog behind TFileDialog: refuses what the options refuse before accepting.
+// The Qt dialog behind TFileDialog. A save dialog accepts the final name of what the user chose
+// (the type's extension added), after checking that name against the options and asking
+// before it replaces a file; Qt's own check would see the name without the extension.
 class TQtFileDialog : public QFileDialog {
 public:
     TQtFileDialog(const TFileDialog& owner, QWidget* parent) : QFileDialog(parent), owner_(owner) {}
 
+    // The name accepted, or empty when Qt's own acceptance chose it.
+    const QString& AcceptedName() const { return accepted_; }
+
     void accept() override {
         const QStringList files = selectedFiles();
-        if (!files.isEmpty() && !QFileInfo(files.first()).isDir()) {
-            const QString refusal = owner_.RefusalOf(files.first());
-            if (!refusal.isEmpty()) {
-                QMessageBox::warning(this, windowTitle(), refusal);
-                return;
-            }
+        if (owner_.Kind() != TFileDialog::TKind::Save || files.isEmpty() ||
+            QFileInfo(files.first()).isDir()) {
+            QFileDialog::accept();
+            return;
         }
-        QFileDialog::accept();
+        accepted_ = owner_.AcceptedName(files.first());
+        if (!accepted_.isEmpty()) {
+            QDialog::accept();
+        }
     }
 
 private:
     const TFileDialog& owner_;
+    QString accepted_;
 };
 
 // The picture of the file under the cursor, scaled down to fit, beside the file list.
@@ -121,10 +128,8 @@ bool TFileDialog::Execute() {
     bool confirmed = false;
     if (Executor) {
         confirmed = Executor(*this);
-        // A name typed without extension gets the default one, as in the Qt dialog.
-        if (confirmed && !defaultExt_.isEmpty() && !FileName.isEmpty() &&
-            !QFileInfo(FileName).fileName().contains(QLatin1Char('.'))) {
-            FileName += QLatin1Char('.') + defaultExt_;
+        if (confirmed) {
+            FileName = FinalName(FileName);
         }
     } else {
         confirmed = ExecuteQtDialog();
@@ -203,9 +208,57 @@ QString TFileDialog::RefusalOf(const QString& path) const {
     return {};
 }
 
+QString TFileDialog::FinalName(const QString& chosen) const {
+    const QString name = QFileInfo(chosen).fileName();
+    if (name.isEmpty() || defaultExt_.isEmpty()) {
+        return chosen;
+    }
+    const QString suffix = QLatin1Char('.') + defaultExt_;
+    const bool add = (Options & ofAddTypeExtension) != 0
+                         ? !name.endsWith(suffix, Qt::CaseInsensitive)
+                         : !name.contains(QLatin1Char('.'));
+    if (!add) {
+        return chosen;
+    }
+    // "name." gets the extension after its dot, not a second one.
+    return chosen.endsWith(QLatin1Char('.')) ? chosen + defaultExt_ : chosen + suffix;
+}
+
+QString TFileDialog::AcceptedName(const QString& chosen) const {
+    const QString name = FinalName(chosen);
+    if (kind_ != TKind::Save) {
+        return name;
+    }
+    QWidget* parent = shown_ != nullptr ? static_cast<QWidget*>(shown_) : owner_;
+    const QString title = shown_ != nullptr ? shown_->windowTitle() : QString();
+    if (const QString refusal = RefusalOf(name); !refusal.isEmpty()) {
+        if (OnRefused) {
+            OnRefused(refusal);
+        } else {
+            QMessageBox::warning(parent, title, refusal);
+        }
+        return {};
+    }
+    const QFileInfo info(name);
+    if ((Options & ofOverwritePrompt) != 0 && (info.exists() || info.isSymLink())) {
+        const bool replace =
+            OnAskReplace
+                ? OnAskReplace(name)
+                : QMessageBox::warning(
+                      parent, title,
+                      QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                          .arg(info.fileName()),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        if (!replace) {
+            return {};
+        }
+    }
+    return name;
+}
+
 bool TFileDialog::ExecuteQtDialog() {
     std::unique_ptr<QFileDialog> dialog = CreateQtDialog();
-    QFileDialog* shown = dialog.get();
+    auto* shown = static_cast<TQtFileDialog*>(dialog.get());
     QObject::connect(shown, &QFileDialog::filterSelected, shown, [this](const QString& text) {
         if (const int entry = EntryOfQtFilter(text); entry > 0) {
             ChooseType(entry);
@@ -217,10 +270,13 @@ bool TFileDialog::ExecuteQtDialog() {
         return false;
     }
     const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty()) {
+    if (!shown->AcceptedName().isEmpty()) {
+        FileName = shown->AcceptedName();
+    } else if (!files.isEmpty()) {
+        FileName = FinalName(files.first());
+    } else {
         return false;
     }
-    FileName = files.first();
     if (const int entry = EntryOfQtFilter(dialog->selectedNameFilter()); entry > 0) {
         liveIndex_ = entry;
     }

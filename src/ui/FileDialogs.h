@@ -3,15 +3,19 @@
 // FileName (set before showing, the chosen file's full path after), InitialDir, Filter in the
 // form "text|pattern|text|pattern" (patterns separated by ";"), FilterIndex (entries numbered
 // from 1; 0 before the first confirmed use, which shows entry 1), DefaultExt (appended to a
-// name typed without extension) and Options. TypeChanged is emitted while the dialog shows,
-// each time the user picks another file type.
+// name typed without extension; with ofAddTypeExtension to any name not ending with it) and
+// Options. TypeChanged is emitted while the dialog shows, each time the user picks another
+// file type.
 //
 // Execute() shows a Qt file dialog and returns whether the user confirmed it; after a
-// confirmation FilterIndex keeps the entry then chosen, so the next showing starts on it.
-// Tests play the user instead: with an Executor set, Execute() calls it in place of the Qt
-// dialog. The executor sees the dialog as prepared, may pick file types with ChooseType (as
-// the user does in the type list) and answers by setting FileName and returning true, or
-// returns false for Cancel. No modal window is involved.
+// confirmation FilterIndex keeps the entry then chosen, so the next showing starts on it, and
+// FileName is the final name (FinalName), the one the refusals and the replace question of a
+// save dialog were applied to. Tests play the user instead: with an Executor set, Execute()
+// calls it in place of the Qt dialog. The executor sees the dialog as prepared, may pick file
+// types with ChooseType (as the user does in the type list) and answers by setting FileName
+// and returning true, or returns false for Cancel; the final name rule applies to its answer
+// too. No modal window is involved. The Qt dialog's own questions (OnAskReplace, OnRefused)
+// can be answered by tests the same way.
 
 #include <QFileDialog>
 #include <QObject>
@@ -32,6 +36,8 @@ enum TOpenOption : unsigned {
     ofFileMustExist = 1u << 3,    // only an existing file can be chosen
     ofEnableSizing = 1u << 4,     // resizable, with a size grip
     ofForceShowHidden = 1u << 5,  // hidden files are listed
+    ofAddTypeExtension = 1u << 6, // the chosen type's extension is added to any name not
+                                  // ending with it (compared without regard to case)
 };
 using TOpenOptions = unsigned;
 
@@ -73,6 +79,17 @@ public:
     std::unique_ptr<QFileDialog> CreateQtDialog() const;
     // Why the options refuse path as the answer of a save dialog, or empty when they do not.
     QString RefusalOf(const QString& path) const;
+    // The name the dialog gives the file the user chose: DefaultExt added to a name without
+    // extension, or, with ofAddTypeExtension, to any name that does not end with it.
+    QString FinalName(const QString& chosen) const;
+    // What accepting chosen in the Qt dialog gives: its final name, or empty when the options
+    // refuse that name (the refusal is shown) or the user declines to replace it.
+    QString AcceptedName(const QString& chosen) const;
+
+    // The Qt dialog's questions; null shows a Qt message box over the dialog. OnAskReplace
+    // returns whether the existing file may be replaced; OnRefused is told why a name is refused.
+    std::function<bool(const QString& path)> OnAskReplace;
+    std::function<void(const QString& text)> OnRefused;
 
 signals:
     // The user picked another file type while the dialog shows; FilterIndex() tells which.

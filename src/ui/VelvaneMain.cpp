@@ -217,7 +217,9 @@ void TMainForm::CreateControls() {
     ImpoDialog->Options = openOptions;
     ExpoDialog = std::make_unique<TSavePictureDialog>(this);
     ExpoDialog->Filter = PictureFilter;
-    ExpoDialog->Options = saveOptions & ~ofNoReadOnlyReturn;
+    // An exported file always carries its type's extension, so editors and the Import dialog's
+    // type list recognise it.
+    ExpoDialog->Options = (saveOptions & ~ofNoReadOnlyReturn) | ofAddTypeExtension;
 
     connect(OpenButton, &QPushButton::clicked, this, &TMainForm::OpenButtonClick);
     connect(DumpButton, &QPushButton::clicked, this, &TMainForm::DumpButtonClick);

@@ -33,11 +33,13 @@ TEST_F(MainFormTest, ExportWritesTheWholeTextureInTheFormatOfTheChosenEntry) {
         const char* file;
         int index;
         bool bmp;
+        const char* written; // the name typed is out<index>.bmp
     };
-    for (const Case& c : {Case{"direct, TGA entry, .bmp name", "track.bl4", 1, false},
-                          Case{"direct, BMP entry", "track.bl4", 2, true},
-                          Case{"paletted, TGA entry", "track.bl3", 1, false},
-                          Case{"paletted, BMP entry", "track.bl3", 2, true}}) {
+    for (const Case& c :
+         {Case{"direct, TGA entry, .bmp name", "track.bl4", 1, false, "out1.bmp.tga"},
+          Case{"direct, BMP entry", "track.bl4", 2, true, "out2.bmp"},
+          Case{"paletted, TGA entry", "track.bl3", 1, false, "out1.bmp.tga"},
+          Case{"paletted, BMP entry", "track.bl3", 2, true, "out2.bmp"}}) {
         SCOPED_TRACE(c.what);
         const bool isPaletted = QString(c.file).endsWith(".bl3");
         const auto& fixture = isPaletted ? paletted : direct;
@@ -67,8 +69,38 @@ TEST_F(MainFormTest, ExportWritesTheWholeTextureInTheFormatOfTheChosenEntry) {
                                                      content.begin() + fixture.palData + 768),
                                 c.bmp)
                 : DirectImage(pixels, c.bmp);
-        EXPECT_EQ(Read(out), expected);
+        EXPECT_EQ(Read(Path(c.written)), expected);
     }
+}
+
+TEST_F(MainFormTest, AnExportedFileGetsTheExtensionOfTheChosenType) {
+    Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
+    Select(Child(0, 0));
+    struct Case {
+        const char* typed; // empty: the preset name as it stands
+        int index;
+        const char* written;
+    };
+    for (const Case& c : {Case{"", 1, "track.bl4.0.tga"}, Case{"", 2, "track.bl4.0.bmp"},
+                          Case{"x.BMP", 2, "x.BMP"}, Case{"y.Tga", 1, "y.Tga"},
+                          Case{"z.bmp", 1, "z.bmp.tga"}, Case{"w.tga", 2, "w.tga.bmp"}}) {
+        SCOPED_TRACE(std::string(c.typed) + " entry " + std::to_string(c.index));
+        form->ExpoDialog->Executor = [&](TFileDialog& shown) {
+            shown.ChooseType(c.index);
+            shown.FileName = *c.typed != '\0' ? Path(c.typed) : Path(shown.FileName);
+            return true;
+        };
+        Click(form->ExpoButton);
+        const std::vector<uint8_t> file = Read(Path(c.written));
+        ASSERT_GT(file.size(), 18u);
+        // A bitmap starts with "BM"; our TGA files are uncompressed true colour (type 2).
+        EXPECT_EQ(c.index == 2, file[0] == 'B' && file[1] == 'M');
+        EXPECT_EQ(c.index == 1, file[2] == 2);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({"track.bl4", "track.bl4.0.bmp", "track.bl4.0.tga", "w.tga.bmp", "x.BMP",
+                           "y.Tga", "z.bmp.tga"}));
 }
 
 TEST_F(MainFormTest, ThePictureDialogsDefaultExtensionFollowsTheChosenEntry) {
