@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "imaging/Palette.h"
@@ -20,6 +21,42 @@ void TImage::SetTransparent(bool transparent) {
     transparent_ = transparent;
     RebuildImage();
     update();
+}
+
+void TImage::SetZoom(int zoom) {
+    zoom_ = std::max(1, zoom);
+    update();
+}
+
+void TImage::SetScroll(QPoint scroll) {
+    scroll_ = scroll;
+    update();
+}
+
+void TImage::SetReserved(QSize reserved) {
+    reserved_ = reserved;
+    update();
+}
+
+QSize TImage::ZoomedSize() const {
+    return image_.isNull() ? QSize() : image_.size() * zoom_;
+}
+
+QSize TImage::VisibleSize() const {
+    return (size() - reserved_).expandedTo(QSize(0, 0));
+}
+
+QPoint TImage::PictureOrigin() const {
+    const QSize picture = ZoomedSize();
+    if (zoom_ == 1) {
+        return {(width() - picture.width()) / 2, (height() - picture.height()) / 2};
+    }
+    const QSize room = VisibleSize();
+    auto axis = [](int extent, int length, int scroll) {
+        return length <= extent ? (extent - length) / 2 : -std::clamp(scroll, 0, length - extent);
+    };
+    return {axis(room.width(), picture.width(), scroll_.x()),
+            axis(room.height(), picture.height(), scroll_.y())};
 }
 
 void TImage::RebuildImage() {
@@ -69,7 +106,12 @@ void TImage::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    const int x = (width() - image_.width()) / 2;
-    const int y = (height() - image_.height()) / 2;
-    painter.drawImage(x, y, image_);
+    const QPoint origin = PictureOrigin();
+    if (zoom_ == 1) {
+        painter.drawImage(origin, image_);
+        return;
+    }
+    // Whole pixels: scaled without smoothing, each picture pixel a square of zoom pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(origin, ZoomedSize()), image_);
 }

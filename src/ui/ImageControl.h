@@ -4,6 +4,11 @@
 // table entry 0 are not drawn, so a control below shows through them; the outline overlay
 // over the texture preview works this way. The bitmap's memory is painted in place, without
 // a copy.
+//
+// Zoom enlarges the picture by a whole factor, each pixel a square of that many pixels. A
+// zoomed picture is centred where it fits; on an axis where it is larger than the room it may
+// use (the control less Reserved, kept for scroll bars over the right and bottom edges) Scroll
+// tells which part shows. At 1:1 the picture is centred, as ever.
 
 #include <QImage>
 #include <QWidget>
@@ -22,6 +27,17 @@ public:
     void SetTransparent(bool transparent);
     bool Transparent() const { return transparent_; }
 
+    void SetZoom(int zoom);
+    int Zoom() const { return zoom_; }
+    void SetScroll(QPoint scroll);
+    void SetReserved(QSize reserved);
+    // The picture's size as painted (empty without a picture).
+    QSize ZoomedSize() const;
+    // The room the picture may use: the control less the reserved edges.
+    QSize VisibleSize() const;
+    // The top-left corner of the painted picture in the control.
+    QPoint PictureOrigin() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -32,4 +48,7 @@ private:
     HBITMAP picture_;
     QImage image_;
     bool transparent_ = false;
+    int zoom_ = 1;
+    QPoint scroll_;
+    QSize reserved_{0, 0};
 };

@@ -1,6 +1,7 @@
 #include "ui/Memo.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextCursor>
 
 #include "ui/WidgetColours.h"
@@ -87,4 +88,8 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     // Ctrl+Enter breaks the line.
     insertPlainText(QStringLiteral("\n"));
     event->accept();
+}
+
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
+    return !source->hasUrls() && QPlainTextEdit::canInsertFromMimeData(source);
 }

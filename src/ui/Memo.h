@@ -3,7 +3,8 @@
 // groups changes in batches (BeginUpdate/EndUpdate) so the display is updated once, at the
 // end; the user may edit the text, which nothing reads back. Enter adds no line and goes on to
 // the window, where it reaches the default button (Ctrl+Enter still breaks the line). Tab
-// moves the focus on, as in the window's other controls.
+// moves the focus on, as in the window's other controls. Files dropped on it are not taken as
+// text: the drop goes on to the window, which opens the file.
 
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -24,6 +25,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
     QStringList ShownLines() const;

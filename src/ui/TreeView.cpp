@@ -1,5 +1,6 @@
 #include "ui/TreeView.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 
 #include "ui/WidgetColours.h"
@@ -63,4 +64,25 @@ void TTreeView::ReportSelection() {
     }
     lastSelected_ = node;
     emit SelectedChanged(node);
+}
+
+void TTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    // From the keyboard the menu belongs to the current node and opens below it; from the
+    // mouse to the node under the pointer.
+    QTreeWidgetItem* node = nullptr;
+    QPoint at = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        node = currentItem();
+        if (node != nullptr) {
+            at = visualItemRect(node).bottomLeft();
+        }
+    } else {
+        node = itemAt(event->pos());
+    }
+    if (node == nullptr) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit NodeMenuRequested(node, viewport()->mapToGlobal(at));
 }

@@ -4,7 +4,8 @@
 // in a batch (BeginUpdate/EndUpdate) so the tree repaints once, at the end. The selection
 // stays visible when the tree has no focus. SelectedChanged reports each change of the
 // selected node (none when the selection is emptied), as the window's selection handler
-// expects.
+// expects. NodeMenuRequested asks for a node's menu (right click, or the menu key on the
+// current node).
 
 #include <QTreeWidget>
 
@@ -28,6 +29,11 @@ public:
 signals:
     // The selected node is now node, or none.
     void SelectedChanged(QTreeWidgetItem* node);
+    // The menu of node is wanted at globalPos (screen coordinates).
+    void NodeMenuRequested(QTreeWidgetItem* node, const QPoint& globalPos);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // Emits SelectedChanged when the selected node differs from the one last reported.

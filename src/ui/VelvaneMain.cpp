@@ -1,18 +1,24 @@
 #include "ui/VelvaneMain.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <new>
 
 #include "imaging/Palette.h"
@@ -24,10 +30,13 @@
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
 #include "platform/TextUtils.h"
+#include "ui/EditorLauncher.h"
+#include "ui/ExternalEditing.h"
 #include "ui/ImageControl.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
 #include "ui/PodFilter.h"
+#include "ui/PreviewZoom.h"
 #include "ui/ScopeExit.h"
 #include "ui/TreeView.h"
 #include "ui/WidgetColours.h"
@@ -92,6 +101,26 @@ QString DefaultPictureExt(const TFileDialog& dialog) {
     return dialog.FilterIndex() == BmpFilterIndex ? QStringLiteral("bmp") : QStringLiteral("tga");
 }
 
+// The folder of the file last opened, kept across runs for the Open dialog.
+const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
+
+bool SameBytes(const TMemoryStream& a, const TMemoryStream& b) {
+    return a.Size() == b.Size() && std::equal(a.Memory(), a.Memory() + a.Size(), b.Memory());
+}
+
+// The local file a drag carries, or empty.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
@@ -104,7 +133,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::CreateControls() {
-    setWindowTitle(QStringLiteral("Velvane (experimental)"));
+    // "[*]" shows the modified mark while imports are unsaved, and nothing otherwise.
+    setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 
     // The design is laid out on a client area of 632 x 446; the window starts at, and never
@@ -238,8 +268,51 @@ void TMainForm::CreateControls() {
         connect(shortcut, &QShortcut::activated, ExitButton, &QPushButton::click);
     }
 
+    CreateRoundTripCommands();
+
     setMinimumSize(640, 480);
     resize(640, 480);
+}
+
+void TMainForm::CreateRoundTripCommands() {
+    TextureMenu = new QMenu(this);
+    ExportAction =
+        TextureMenu->addAction(QStringLiteral("&Export..."), this, &TMainForm::ExpoButtonClick);
+    ImportAction =
+        TextureMenu->addAction(QStringLiteral("&Import..."), this, &TMainForm::ImpoButtonClick);
+    EditExternallyAction = TextureMenu->addAction(QStringLiteral("Edit E&xternally"), this,
+                                                  &TMainForm::EditExternallyClick);
+    // Shown in the menu; the window's own shortcut below runs it from anywhere.
+    EditExternallyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    EditExternallyAction->setShortcutContext(Qt::WidgetShortcut);
+    TextureMenu->addSeparator();
+    EditorSettingAction = TextureMenu->addAction(QStringLiteral("External E&ditor..."), this,
+                                                 &TMainForm::EditorSettingClick);
+    TexsTreeView->setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(TexsTreeView, &TTreeView::NodeMenuRequested, this, &TMainForm::TexsTreeViewMenu);
+
+    ExternalEditing = new TExternalEditing(this);
+    connect(ExternalEditing, &TExternalEditing::Saved, this, &TMainForm::ExternalFileSaved);
+
+    PreviewZoom = new TPreviewZoom(*ViewImage, *RectImage, this);
+    // A new file or another node starts at 1:1; Import showing the texture again keeps the zoom.
+    connect(TexsTreeView, &TTreeView::SelectedChanged, PreviewZoom, &TPreviewZoom::ActualSize);
+
+    auto bind = [this](const QKeySequence& keys, auto target, auto slot) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, target, slot);
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_O), OpenButton, &QPushButton::click);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), SaveButton, &QPushButton::click);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_E), this, &TMainForm::EditExternallyClick);
+    for (const QKeySequence& keys :
+         {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)}) {
+        bind(keys, PreviewZoom, &TPreviewZoom::ZoomIn);
+    }
+    bind(QKeySequence(QKeySequence::ZoomOut), PreviewZoom, &TPreviewZoom::ZoomOut);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_0), PreviewZoom, &TPreviewZoom::ActualSize);
+
+    setAcceptDrops(true);
 }
 
 void TMainForm::FormCreate() {
@@ -335,13 +408,33 @@ void TMainForm::Guarded(const std::function<void()>& command) {
 }
 
 void TMainForm::OpenCommand() {
+    const QString lastFolder = QSettings().value(OpenFolderKey).toString();
+    if (!lastFolder.isEmpty() && DirectoryExists(LocalPath(lastFolder))) {
+        OpenDialog->InitialDir = lastFolder;
+    }
     if (!OpenDialog->Execute()) {
         return;
     }
-    const QString fullName = OpenDialog->FileName;
+    LoadFile(OpenDialog->FileName);
+}
+
+void TMainForm::OpenFile(const QString& path) {
+    Guarded([this, &path] {
+        const QString fullName = QFileInfo(path).absoluteFilePath();
+        OpenDialog->FileName = fullName;
+        LoadFile(fullName);
+    });
+}
+
+void TMainForm::LoadFile(const QString& fullName) {
+    if (!MayDiscardContent()) {
+        return;
+    }
+    ExternalEditing->StopAll();
     const std::string file = LocalPath(fullName);
     const QString name = FromLocal(ExtractFileName(file));
     const QString folder = FromLocal(ExtractFilePath(file));
+    QSettings().setValue(OpenFolderKey, folder);
 
     OpenEdit->setText(name);
     OpenEdit->setToolTip(fullName);
@@ -376,10 +469,16 @@ void TMainForm::OpenCommand() {
     ExpoDialog->InitialDir = folder;
     ViewImage->SetPicture(nullptr);
     RectImage->SetPicture(nullptr);
+    PreviewZoom->ActualSize();
     PodStream->Reset();
     Textures.clear();
+    setWindowModified(false);
+    openedPath_.clear();
 
+    const TFileStamp stamp = TFileStamp::Of(fullName);
     PodStream->LoadFromFile(file);
+    openedPath_ = fullName;
+    openedStamp_ = stamp;
 
     // Once loaded, the content may be dumped and perhaps saved, even if the rest fails.
     TScopeExit enabling([this] {
@@ -462,6 +561,7 @@ void TMainForm::SelectCommand(QTreeWidgetItem* node) {
     if (rect != nullptr) {
         ShowOutline(texture, *rect);
     }
+    PreviewZoom->PictureChanged();
     ImpoButton->setEnabled(true);
     ExpoButton->setEnabled(true);
 }
@@ -502,7 +602,7 @@ void TMainForm::ShowOutline(const TPodTexture& texture, const TPodTextureRect& r
     RectImage->SetPicture(Pal8ToDib(mask, palette, texture.Width, texture.Height));
 }
 
-QTreeWidgetItem* TMainForm::ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex) {
+QTreeWidgetItem* TMainForm::SelectedTexture(int& textureIndex) const {
     QTreeWidgetItem* node = TexsTreeView->Selected();
     if (node == nullptr) {
         return nullptr;
@@ -512,6 +612,16 @@ QTreeWidgetItem* TMainForm::ChooseFileForSelectedTexture(TFileDialog& dialog, in
     }
     const int index = TTreeView::NodeData(node);
     if (index < 0 || static_cast<size_t>(index) >= Textures.size()) {
+        return nullptr;
+    }
+    textureIndex = index;
+    return node;
+}
+
+QTreeWidgetItem* TMainForm::ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex) {
+    int index = 0;
+    QTreeWidgetItem* node = SelectedTexture(index);
+    if (node == nullptr) {
         return nullptr;
     }
     DropMissingInitialDir(dialog);
@@ -543,13 +653,27 @@ void TMainForm::ImportCommand() {
     }
     TMemoryStream file;
     file.LoadFromFile(LocalPath(ImpoDialog->FileName));
-    // A refused image ends the command here; converted bytes of the wrong size change nothing.
-    if (!ImportTexture(*PodStream, Textures[static_cast<size_t>(index)], PictureFormat(*ImpoDialog),
-                       file)) {
-        ShowMessage(QStringLiteral("Internal error"));
-    }
+    ImportIntoTexture(index, PictureFormat(*ImpoDialog), file);
     // Show the texture again; the tree keeps its selection.
     TexsTreeViewChange(node);
+}
+
+void TMainForm::ImportIntoTexture(int index, TImageFormat format, TStream& image) {
+    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
+    TMemoryStream pixelsBefore;
+    TMemoryStream paletteBefore;
+    ReadTextureBytes(*PodStream, texture, pixelsBefore, paletteBefore);
+    // A refused image ends the command here; converted bytes of the wrong size change nothing.
+    if (!ImportTexture(*PodStream, texture, format, image)) {
+        ShowMessage(QStringLiteral("Internal error"));
+        return;
+    }
+    TMemoryStream pixels;
+    TMemoryStream palette;
+    ReadTextureBytes(*PodStream, texture, pixels, palette);
+    if (!SameBytes(pixels, pixelsBefore) || !SameBytes(palette, paletteBefore)) {
+        setWindowModified(true);
+    }
 }
 
 void TMainForm::DumpCommand() {
@@ -560,12 +684,172 @@ void TMainForm::DumpCommand() {
     PodStream->SaveContentToFile(LocalPath(DumpDialog->FileName));
 }
 
-void TMainForm::SaveCommand() {
+bool TMainForm::SaveCommand() {
     DropMissingInitialDir(*SaveDialog);
     if (!SaveDialog->Execute()) {
+        return false;
+    }
+    const QString target = SaveDialog->FileName;
+    // Someone else's change to the opened file would be lost without a word.
+    const bool overOpened = IsOpenedFile(target);
+    if (overOpened && TFileStamp::Of(target) != openedStamp_) {
+        const QString name = QFileInfo(target).fileName();
+        const bool replace = OnAskReplaceChangedFile ? OnAskReplaceChangedFile(name)
+                                                     : AskReplaceChangedFile(this, name);
+        if (!replace) {
+            return false;
+        }
+    }
+    SaveWithBackup(*PodStream, LocalPath(target));
+    if (overOpened) {
+        openedStamp_ = TFileStamp::Of(target);
+    }
+    setWindowModified(false);
+    return true;
+}
+
+bool TMainForm::IsOpenedFile(const QString& target) const {
+    if (openedPath_.isEmpty()) {
+        return false;
+    }
+    const QString canonical = QFileInfo(target).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(openedPath_).canonicalFilePath();
+}
+
+bool TMainForm::MayDiscardContent() {
+    // A save the editor has just made counts among the changes.
+    ExternalEditing->CheckNow();
+    if (!isWindowModified()) {
+        return true;
+    }
+    const QString name = OpenEdit->text();
+    const bool canSave = SaveButton->isEnabled();
+    TSaveChangesAnswer answer =
+        OnAskSaveChanges ? OnAskSaveChanges(name, canSave) : AskSaveChanges(this, name, canSave);
+    if (answer == TSaveChangesAnswer::Save && !canSave) {
+        answer = TSaveChangesAnswer::Cancel;
+    }
+    switch (answer) {
+    case TSaveChangesAnswer::Discard:
+        return true;
+    case TSaveChangesAnswer::Save: {
+        bool saved = false;
+        Guarded([this, &saved] { saved = SaveCommand(); });
+        return saved;
+    }
+    case TSaveChangesAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TMainForm::TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos) {
+    if (node == nullptr) {
         return;
     }
-    SaveWithBackup(*PodStream, LocalPath(SaveDialog->FileName));
+    // The menu acts on the node it was opened on, shown as the selection.
+    if (TexsTreeView->Selected() != node) {
+        TexsTreeView->setCurrentItem(node);
+    }
+    const bool shown = ExpoButton->isEnabled();
+    ExportAction->setEnabled(shown);
+    ImportAction->setEnabled(ImpoButton->isEnabled());
+    EditExternallyAction->setEnabled(shown);
+    TextureMenu->popup(globalPos);
+}
+
+void TMainForm::EditExternallyClick() {
+    Guarded([this] { EditExternallyCommand(); });
+}
+
+void TMainForm::EditExternallyCommand() {
+    int index = 0;
+    QTreeWidgetItem* node = SelectedTexture(index);
+    // As Export: only a texture whose preview was shown.
+    if (node == nullptr || !ExpoButton->isEnabled()) {
+        return;
+    }
+    TMemoryStream image;
+    ExportTexture(*PodStream, Textures[static_cast<size_t>(index)], EditFormat, image);
+    const bool wasEditing = ExternalEditing->IsEditing(index);
+    const QString extension = QStringLiteral(".tga");
+    const QString path = ExternalEditing->Begin(
+        index, node->text(0) + extension,
+        QByteArray(reinterpret_cast<const char*>(image.Memory()), image.Size()));
+    const QString failure = OnLaunchEditor ? OnLaunchEditor(path) : LaunchEditor(path);
+    if (!failure.isEmpty()) {
+        if (!wasEditing) {
+            ExternalEditing->End(index);
+        }
+        ShowErrorBox(failure);
+    }
+}
+
+void TMainForm::EditorSettingClick() {
+    Guarded([this] {
+        const QString current = EditorCommand();
+        const std::optional<QString> chosen =
+            OnAskEditorCommand ? OnAskEditorCommand(current) : AskEditorCommand(this, current);
+        if (chosen) {
+            SetEditorCommand(*chosen);
+        }
+    });
+}
+
+void TMainForm::ExternalFileSaved(int texture, const QByteArray& content) {
+    Guarded([this, texture, &content] {
+        if (texture < 0 || static_cast<size_t>(texture) >= Textures.size()) {
+            return;
+        }
+        TMemoryStream image;
+        image.WriteBuffer(content.constData(), static_cast<int32_t>(content.size()));
+        image.SetPosition(0);
+        ImportIntoTexture(texture, EditFormat, image);
+        RefreshShownTexture(texture);
+    });
+}
+
+void TMainForm::RefreshShownTexture(int index) {
+    QTreeWidgetItem* node = TexsTreeView->Selected();
+    int shownIndex = 0;
+    if (node == nullptr || SelectedTexture(shownIndex) == nullptr) {
+        return;
+    }
+    const TPodTexture& shown = Textures[static_cast<size_t>(shownIndex)];
+    const TPodTexture& changed = Textures[static_cast<size_t>(index)];
+    const bool sharedPalette =
+        shown.IsPaletted() && changed.IsPaletted() && shown.PalData == changed.PalData;
+    if (shownIndex == index || sharedPalette) {
+        TexsTreeViewChange(node);
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    Guarded([this, &mayClose] { mayClose = MayDiscardContent(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    ExternalEditing->StopAll();
+    event->accept();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop has ended: the drag's source is not kept waiting on a question.
+    QMetaObject::invokeMethod(
+        this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

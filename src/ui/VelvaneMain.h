@@ -5,30 +5,48 @@
 // Dump, Save and Exit. Its controls are public, under their design names, so tests can drive
 // the window as a user would.
 //
+// Beyond the design, for the modder's round trip: a file named on the command line or dropped
+// on the window opens as with Open; a texture's menu (Export, Import, Edit Externally, the
+// editor setting) and Ctrl+E; Edit Externally hands the texture to an image editor as a PNG
+// file and imports each save of it (TExternalEditing); the caption's modified mark while
+// imports are unsaved, and a question before they would be lost (closing, opening another
+// file) or before Save replaces a file changed on disk; Ctrl+O and Ctrl+S; the preview's
+// zoom (TPreviewZoom). Settings (the Open dialog's last folder, the editor) are kept with
+// QSettings.
+//
 // Every handler runs inside one guard: an exception ends the command where it is, the
 // command's closing steps run, and the message is shown in the error box (a critical message
-// box titled "Velvane"); nothing escapes into Qt's event loop. The error box, ShowMessage and
-// the five file dialogs can be answered by tests (OnErrorBox, OnShowMessage, each dialog's
-// Executor), so no test ever waits on a modal window.
+// box titled "Velvane"); nothing escapes into Qt's event loop. Every modal box can be answered
+// by tests instead (OnErrorBox, OnShowMessage, each dialog's Executor, OnAskSaveChanges,
+// OnAskReplaceChangedFile, OnAskEditorCommand) and the editor's start replaced
+// (OnLaunchEditor), so no test ever waits on a modal window.
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "imaging/TextureImages.h"
 #include "pbdf/PodFiles.h"
 #include "textures/PodTextures.h"
 #include "ui/FileDialogs.h"
+#include "ui/FileStamp.h"
+#include "ui/WindowQuestions.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTreeWidgetItem;
 class TImage;
+class TExternalEditing;
 class TMemo;
 class TPanel;
+class TPreviewZoom;
 class TTreeView;
 
 class TMainForm : public QWidget {
@@ -77,6 +95,26 @@ public:
     std::function<void(const QString&)> OnShowMessage;
     std::function<void(const QString&)> OnErrorBox;
 
+    // The texture's menu, and the zoom of the preview.
+    QMenu* TextureMenu;
+    QAction* ExportAction;
+    QAction* ImportAction;
+    QAction* EditExternallyAction;
+    QAction* EditorSettingAction;
+    TPreviewZoom* PreviewZoom;
+    // The textures being edited in an external editor.
+    TExternalEditing* ExternalEditing;
+
+    // The window's questions and the editor's start; null shows the box or starts the editor
+    // chosen in the settings (LaunchEditor), which returns why it could not, or empty.
+    std::function<TSaveChangesAnswer(const QString& name, bool canSave)> OnAskSaveChanges;
+    std::function<bool(const QString& name)> OnAskReplaceChangedFile;
+    std::function<std::optional<QString>(const QString& current)> OnAskEditorCommand;
+    std::function<QString(const QString& file)> OnLaunchEditor;
+
+    // The image format of the files Edit Externally hands to the editor.
+    static constexpr TImageFormat EditFormat = TImageFormat::Tga;
+
     static constexpr const char* ApplicationTitle = "Velvane";
 
 public slots:
@@ -93,26 +131,61 @@ public slots:
     void DumpButtonClick();
     void SaveButtonClick();
 
+    // Opens the file at path as Open does with a file chosen in its dialog (a relative path
+    // is taken from the current folder): the file named on the command line, a dropped file.
+    void OpenFile(const QString& path);
+    // The menu of a tree node: selects it and offers the commands on its texture.
+    void TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos);
+    void EditExternallyClick();
+    void EditorSettingClick();
+    // The editor saved content in the file of texture: imported as Import does.
+    void ExternalFileSaved(int texture, const QByteArray& content);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
     // Runs command; an exception's message goes to the error box.
     void Guarded(const std::function<void()>& command);
 
+    void CreateRoundTripCommands();
+
     void OpenCommand();
+    // Open's steps once the file is chosen; fullName is an absolute path.
+    void LoadFile(const QString& fullName);
     void SelectCommand(QTreeWidgetItem* node);
     void ImportCommand();
     void ExportCommand();
     void DumpCommand();
-    void SaveCommand();
+    // Whether the content was saved.
+    bool SaveCommand();
+    void EditExternallyCommand();
 
+    // The selected node's texture node and index, or null.
+    QTreeWidgetItem* SelectedTexture(int& textureIndex) const;
     // The start Import and Export share: prepares dialog for the selected texture and shows
     // it; the texture's node and index once the user confirmed a file, else null.
     QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
     void ShowOutline(const TPodTexture& texture, const TPodTextureRect& rect);
+    // Imports image (read from its position) into texture index as Import does: a refusal
+    // raises, converted bytes of the wrong size show "Internal error"; a change of the content
+    // sets the modified mark.
+    void ImportIntoTexture(int index, TImageFormat format, TStream& image);
+    // Shows the selected node again when its texture is index's or shares its palette.
+    void RefreshShownTexture(int index);
+
+    // Whether the content may be discarded: nothing unsaved, or the user saved or discarded it.
+    bool MayDiscardContent();
+    // Whether target names the file that was opened.
+    bool IsOpenedFile(const QString& target) const;
 
     bool centred_ = false;
+    // The file loaded, as it was on disk when loaded or last saved over.
+    QString openedPath_;
+    TFileStamp openedStamp_;
 };

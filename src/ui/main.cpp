@@ -1,6 +1,8 @@
 // Program entry: the application titled "Velvane", its one window, and the event loop until
-// the window closes.
+// the window closes. "velvane FILE" opens FILE once the window shows, as Open would.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -33,7 +35,26 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(TMainForm::ApplicationTitle));
+    QApplication::setOrganizationName(QString::fromLatin1(TMainForm::ApplicationTitle));
+    QApplication::setApplicationVersion(QStringLiteral(VELVANE_VERSION));
+    // Lets a Wayland desktop match the window to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velvane"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Shows, exports and imports the textures of POD's PBDF data files."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("PBDF file to open"),
+                                 QStringLiteral("[FILE]"));
+    parser.process(app);
+
     TMainForm form;
     form.show();
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty()) {
+        // Once the window shows, so that an error box has a window to stand over.
+        QTimer::singleShot(0, &form, [&form, file = files.first()] { form.OpenFile(file); });
+    }
     return QApplication::exec();
 }

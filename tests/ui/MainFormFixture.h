@@ -1,7 +1,9 @@
 #pragma once
 // The fixture of the window suites: a real TMainForm on the offscreen platform, shown, whose
-// file dialogs, message box and error box are answered by the test. A dialog that shows
-// without an answer prepared fails the test and is cancelled, so nothing ever waits.
+// file dialogs, message box, error box and questions are answered by the test. A dialog or a
+// question that shows without an answer prepared fails the test and is cancelled, and no
+// editor is started unless a test says which, so nothing ever waits. Every test starts with
+// empty settings.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QWindow>
@@ -36,12 +39,29 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        QSettings().clear();
         form = std::make_unique<TMainForm>();
         form->OnErrorBox = [this](const QString& text) { errors.append(text); };
         form->OnShowMessage = [this](const QString& text) { messages.append(text); };
         for (TFileDialog* dialog : Dialogs()) {
             Unanswered(*dialog);
         }
+        form->OnAskSaveChanges = [](const QString& name, bool) {
+            ADD_FAILURE() << "asked to save changes to " << name.toStdString();
+            return TSaveChangesAnswer::Cancel;
+        };
+        form->OnAskReplaceChangedFile = [](const QString& name) {
+            ADD_FAILURE() << "asked to replace " << name.toStdString() << ", changed on disk";
+            return false;
+        };
+        form->OnAskEditorCommand = [](const QString&) {
+            ADD_FAILURE() << "asked for the editor's command";
+            return std::optional<QString>();
+        };
+        form->OnLaunchEditor = [](const QString& file) {
+            ADD_FAILURE() << "an editor was started on " << file.toStdString();
+            return QStringLiteral("no editor in this test");
+        };
         form->show();
     }
 

@@ -43,7 +43,8 @@ TEST(PodFilterTest, BecomesElevenQtNameFiltersShowingTheDisplayTexts) {
 }
 
 TEST_F(MainFormTest, StartsEmptyWithOnlyOpenEnabled) {
-    EXPECT_EQ(form->windowTitle(), "Velvane (experimental)");
+    // The caption as the window shows it (windowTitle() also holds the modified mark's "[*]").
+    EXPECT_EQ(form->windowHandle()->title(), "Velvane (experimental)");
     EXPECT_EQ(Enabled(), "10000");
     EXPECT_TRUE(form->ExitButton->isEnabled());
     EXPECT_FALSE(form->ExitButton->isVisible());

@@ -129,9 +129,15 @@ TEST_F(MainFormTest, AFileTruncatedWhileOpenIsSavedWholeFromTheLoadedContent) {
     const std::vector<uint8_t> truncated(fixture.file.bytes.begin(),
                                          fixture.file.bytes.begin() + static_cast<long>(half));
     // The content was read whole at Open: Save over the cut file restores it, and the backup
-    // keeps what was on disk.
+    // keeps what was on disk. The cut is a change on disk: the user confirms replacing it.
+    QStringList asked;
+    form->OnAskReplaceChangedFile = [&asked](const QString& name) {
+        asked << name;
+        return true;
+    };
     Answer(*form->SaveDialog, track);
     Click(form->SaveButton);
+    EXPECT_EQ(asked, QStringList({"track.bl4"}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(Read(track), fixture.file.bytes);
     EXPECT_EQ(Read(track + ".bak"), truncated);

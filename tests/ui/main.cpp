@@ -1,6 +1,9 @@
 // Entry of the window and image-reader suites: a QApplication on the offscreen platform
-// (ctest sets QT_QPA_PLATFORM=offscreen; it is the default here too), then every test.
+// (ctest sets QT_QPA_PLATFORM=offscreen; it is the default here too), then every test. The
+// settings live in a folder of this run, never in the user's own.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Under the sanitizers: leaks are checked at exit, against the suppressions of the libraries'
@@ -16,6 +19,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("VelvaneTests"));
+    QApplication::setApplicationName(QStringLiteral("VelvaneTests"));
+    const QTemporaryDir settings;
+    if (!settings.isValid()) {
+        return 1;
+    }
+    for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+        QSettings::setPath(QSettings::NativeFormat, scope, settings.path());
+        QSettings::setPath(QSettings::IniFormat, scope, settings.path());
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

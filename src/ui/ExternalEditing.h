@@ -1,0 +1,79 @@
+#pragma once
+// TExternalEditing: the texture pages being edited in another program. Each texture being
+// edited has one image file in a private temporary folder (mode 0700, made at the first Begin,
+// removed with its files by StopAll or with the object). The files and their folder are
+// watched; when a file has changed and then stayed the same (size and modification time) for
+// SettleInterval, its content is read, and Saved reports it unless it is a content already
+// seen for that texture (written by Begin, or reported before). So an editor that writes in
+// several steps is reported once, when it is done, and a save of the same pixels not at all.
+// Watching the folder covers editors that save by writing another file and renaming it over
+// the first: the file is watched again under its name each time it reappears.
+//
+//   editing.Begin(3, "city.bl4.3.png", pngBytes);   // the path to open in the editor
+//   connect(&editing, &TExternalEditing::Saved, ...); // (3, the bytes the editor saved)
+
+#include <QByteArray>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+#include "ui/FileStamp.h"
+
+class QTemporaryDir;
+
+class TExternalEditing : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DefaultSettleInterval = 250; // milliseconds
+
+    explicit TExternalEditing(QObject* parent = nullptr);
+    ~TExternalEditing() override;
+
+    // Starts editing texture in a file of the name (a plain file name) holding content, and
+    // returns the file's path. For a texture already being edited the file is written again
+    // only while it still holds what Velvane knows of it (so the editor's last save, also a
+    // refused one, is never overwritten), and keeps its path. Raises EStreamError when the
+    // folder or the file cannot be made.
+    QString Begin(int texture, const QString& fileName, const QByteArray& content);
+    // Stops editing texture: no more watching, the file removed.
+    void End(int texture);
+    bool IsEditing(int texture) const { return sessions_.count(texture) != 0; }
+    QString PathOf(int texture) const;
+
+    // Reads every file that changed since it was last read, at once, without waiting for it to
+    // settle; each new content is reported. The window calls it before it closes or discards
+    // the content, so that a save just made in the editor is not lost.
+    void CheckNow();
+    // Stops every watch and removes the files and their folder.
+    void StopAll();
+
+    int SettleInterval() const { return settle_.interval(); }
+    void SetSettleInterval(int milliseconds) { settle_.setInterval(milliseconds); }
+
+signals:
+    // The editor saved content, new for texture, in its file.
+    void Saved(int texture, const QByteArray& content);
+
+private:
+    struct TSession {
+        QString Path;
+        QByteArray KnownHash; // of the content last written or reported
+        TFileStamp ReadStamp; // the file as it was when last written or read
+        TFileStamp Pending;   // the file as it was at the last change not yet read
+        bool Changed = false;
+    };
+
+    void FileSystemChanged();
+    void Settle();
+    // Reads the session's file; reports its content when new. False when it cannot be read.
+    void ReadAndReport(int texture, TSession& session);
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    QFileSystemWatcher watcher_;
+    QTimer settle_;
+    std::map<int, TSession> sessions_;
+};
