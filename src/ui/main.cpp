@@ -2,12 +2,12 @@
 // the window closes. "velvane FILE" opens FILE once the window shows, as Open would.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/CommandLine.h"
 #include "ui/VelvaneMain.h"
 
 namespace {
@@ -41,20 +41,11 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("velvane"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Shows, exports and imports the textures of POD's PBDF data files."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("PBDF file to open"),
-                                 QStringLiteral("[FILE]"));
+    DescribeCommandLine(parser);
     parser.process(app);
 
     TMainForm form;
     form.show();
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty()) {
-        // Once the window shows, so that an error box has a window to stand over.
-        QTimer::singleShot(0, &form, [&form, file = files.first()] { form.OpenFile(file); });
-    }
+    OpenStartFile(form, parser.positionalArguments());
     return QApplication::exec();
 }
