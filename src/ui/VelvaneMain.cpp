@@ -47,9 +47,14 @@ constexpr TAnchors akAll = akLeft | akTop | akRight | akBottom;
 constexpr TAnchors akTopRight = akTop | akRight;
 constexpr int SplitterMinSize = 95;
 
-const QString PictureFilter =
-    QStringLiteral("TARGA Image (*.tga)|*.tga|Windows Bitmap (*.bmp)|*.bmp");
+// The picture dialogs' types; PNG comes after the two of the design, whose indexes keep their
+// meaning.
+const QString PictureFilter = QStringLiteral(
+    "TARGA Image (*.tga)|*.tga|Windows Bitmap (*.bmp)|*.bmp|PNG Image (*.png)|*.png");
 constexpr int BmpFilterIndex = 2;
+constexpr int PngFilterIndex = 3;
+// Edit Externally hands textures to editors as PNG, which every image editor reads and writes.
+constexpr TImageFormat EditFormat = TImageFormat::Png;
 
 // File names go to the core in the file system's encoding and come back the same way.
 std::string LocalPath(const QString& path) {
@@ -94,11 +99,30 @@ void DropMissingInitialDir(TFileDialog& dialog) {
 
 // The image format is chosen by the dialog's type entry alone, never by the file's extension.
 TImageFormat PictureFormat(const TFileDialog& dialog) {
-    return dialog.FilterIndex() == BmpFilterIndex ? TImageFormat::Bmp : TImageFormat::Tga;
+    switch (dialog.FilterIndex()) {
+    case BmpFilterIndex:
+        return TImageFormat::Bmp;
+    case PngFilterIndex:
+        return TImageFormat::Png;
+    default:
+        return TImageFormat::Tga;
+    }
+}
+
+QString ExtensionOf(TImageFormat format) {
+    switch (format) {
+    case TImageFormat::Bmp:
+        return QStringLiteral("bmp");
+    case TImageFormat::Png:
+        return QStringLiteral("png");
+    case TImageFormat::Tga:
+        break;
+    }
+    return QStringLiteral("tga");
 }
 
 QString DefaultPictureExt(const TFileDialog& dialog) {
-    return dialog.FilterIndex() == BmpFilterIndex ? QStringLiteral("bmp") : QStringLiteral("tga");
+    return ExtensionOf(PictureFormat(dialog));
 }
 
 // The folder of the file last opened, kept across runs for the Open dialog.
@@ -772,7 +796,7 @@ void TMainForm::EditExternallyCommand() {
     TMemoryStream image;
     ExportTexture(*PodStream, Textures[static_cast<size_t>(index)], EditFormat, image);
     const bool wasEditing = ExternalEditing->IsEditing(index);
-    const QString extension = QStringLiteral(".tga");
+    const QString extension = QLatin1Char('.') + ExtensionOf(EditFormat);
     const QString path = ExternalEditing->Begin(
         index, node->text(0) + extension,
         QByteArray(reinterpret_cast<const char*>(image.Memory()), image.Size()));

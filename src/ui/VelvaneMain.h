@@ -112,9 +112,6 @@ public:
     std::function<std::optional<QString>(const QString& current)> OnAskEditorCommand;
     std::function<QString(const QString& file)> OnLaunchEditor;
 
-    // The image format of the files Edit Externally hands to the editor.
-    static constexpr TImageFormat EditFormat = TImageFormat::Tga;
-
     static constexpr const char* ApplicationTitle = "Velvane";
 
 public slots:

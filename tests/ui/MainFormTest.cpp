@@ -84,7 +84,8 @@ TEST_F(MainFormTest, ControlsCarryTheirCaptionsHintsAndAccelerators) {
 
 TEST_F(MainFormTest, DialogsArePreparedAsDesigned) {
     const QString pbdf = QString::fromStdString(BuildPodFilter());
-    const QString pictures = "TARGA Image (*.tga)|*.tga|Windows Bitmap (*.bmp)|*.bmp";
+    const QString pictures =
+        "TARGA Image (*.tga)|*.tga|Windows Bitmap (*.bmp)|*.bmp|PNG Image (*.png)|*.png";
     struct Case {
         TFileDialog* dialog;
         QString filter;

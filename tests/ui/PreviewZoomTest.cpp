@@ -31,7 +31,7 @@ protected:
     static QRgb Expected(int x, int y) {
         const bool outline = ((x >= 8 && x <= 23) && (y == 16 || y == 31)) ||
                              ((y >= 16 && y <= 31) && (x == 8 || x == 23));
-        return outline ? qRgb(255, 0, 0) : Rgb565Colour(pbdffix::BandColour(x, y, Side));
+        return outline ? qRgb(255, 0, 0) : Rgb565Colour(winfix::BandColour(x, y, Side));
     }
 
     // Checks every pixel of the part of the preview the page may use against the page at

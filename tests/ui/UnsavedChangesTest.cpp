@@ -29,7 +29,7 @@ protected:
         const QString path = Write("track.bl4", fixture.file.bytes);
         Open(path);
         Select(Node(0));
-        Answer(*form->ImpoDialog, DirectImage("new.tga", pbdffix::Rgb565Bands(256, 0x1082)));
+        Answer(*form->ImpoDialog, DirectImage("new.tga", winfix::Rgb565Bands(256, 0x1082)));
         Click(form->ImpoButton);
         EXPECT_TRUE(form->isWindowModified());
         return path;
@@ -57,12 +57,12 @@ TEST_F(UnsavedChangesTest, TheCaptionIsMarkedWhileImportsChangedTheContent) {
     EXPECT_FALSE(form->isWindowModified());
 
     // Importing the texture's own pixels changes nothing, so nothing is marked.
-    Answer(*form->ImpoDialog, DirectImage("same.tga", pbdffix::Rgb565Bands(256)));
+    Answer(*form->ImpoDialog, DirectImage("same.tga", winfix::Rgb565Bands(256)));
     Click(form->ImpoButton);
     EXPECT_FALSE(form->isWindowModified());
     EXPECT_EQ(Caption(), "Velvane (experimental)");
 
-    Answer(*form->ImpoDialog, DirectImage("new.tga", pbdffix::Rgb565Bands(256, 0x1082)));
+    Answer(*form->ImpoDialog, DirectImage("new.tga", winfix::Rgb565Bands(256, 0x1082)));
     Click(form->ImpoButton);
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_EQ(Caption(), "Velvane (experimental)*");
@@ -172,7 +172,7 @@ TEST_F(UnsavedChangesTest, AFileThatCannotBeSavedIsAskedAboutWithoutSave) {
     Open(Write("big.bl4", unsaveable.file.bytes));
     ASSERT_FALSE(form->SaveButton->isEnabled());
     Select(Node(0));
-    Answer(*form->ImpoDialog, DirectImage("new.tga", pbdffix::Rgb565Bands(256, 0x1082)));
+    Answer(*form->ImpoDialog, DirectImage("new.tga", winfix::Rgb565Bands(256, 0x1082)));
     Click(form->ImpoButton);
     ASSERT_TRUE(form->isWindowModified());
     // Even a Save answer cannot save it: the window stays.
