@@ -1,5 +1,7 @@
 // Export and Import through the picture dialogs: files written, content patched in place.
 
+#include <QBuffer>
+#include <QImage>
 #include <QPushButton>
 
 #include "MainFormFixture.h"
@@ -19,6 +21,15 @@ std::vector<uint8_t> PalettedImage(const std::vector<uint8_t>& pixels,
                                    const std::vector<uint8_t>& palette, bool bmp) {
     return bmp ? fixtures::ColourMappedBmp(pixels, palette, 256, 256)
                : fixtures::ColourMappedTga(pixels, palette, 256, 256);
+}
+
+// A PNG file as Qt writes image.
+std::vector<uint8_t> QtPng(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return {data.begin(), data.end()};
 }
 
 std::vector<uint8_t> ContentBytes(const TPodBdfStream& stream, int32_t offset, int32_t count) {
@@ -169,7 +180,7 @@ TEST_F(MainFormTest, ImportPatchesTheContentAndShowsTheTextureAgain) {
 
 TEST_F(MainFormTest, ExportThenImportLeavesTheContentAsItWas) {
     for (const char* name : {"track.bl4", "track.bl3"}) {
-        for (int index : {1, 2}) {
+        for (int index : {1, 2, 3}) {
             SCOPED_TRACE(std::string(name) + " entry " + std::to_string(index));
             const auto fixture = QString(name).endsWith(".bl3") ? winfix::PalettedCircuit()
                                                                 : winfix::DirectCircuit();
@@ -177,7 +188,9 @@ TEST_F(MainFormTest, ExportThenImportLeavesTheContentAsItWas) {
             Select(Node(1));
             Answer(*form->ExpoDialog, Path("round"), index);
             Click(form->ExpoButton);
-            const QString written = Path(index == 2 ? "round.bmp" : "round.tga");
+            const QString written = Path(index == 3   ? "round.png"
+                                         : index == 2 ? "round.bmp"
+                                                      : "round.tga");
             Answer(*form->ImpoDialog, written, index);
             Click(form->ImpoButton);
             EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
@@ -185,6 +198,61 @@ TEST_F(MainFormTest, ExportThenImportLeavesTheContentAsItWas) {
                       fixture.file.content);
         }
     }
+}
+
+TEST_F(MainFormTest, PngExportAndImportCarryThePixelsAsQtReadsAndWritesThem) {
+    // Direct colour: 8-bit RGB, each pixel the RGB565 colour widened.
+    const auto direct = winfix::DirectCircuit();
+    Open(Write("track.bl4", direct.file.bytes));
+    Select(Node(1));
+    Answer(*form->ExpoDialog, Path("direct"), 3);
+    Click(form->ExpoButton);
+    QImage image(Path("direct.png"), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(256, 256));
+    EXPECT_FALSE(image.hasAlphaChannel());
+    const auto pixels = ContentBytes(*form->PodStream, direct.pixData[1], 131072);
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const size_t at = 2 * static_cast<size_t>(y * 256 + x);
+            const auto p = static_cast<uint16_t>(pixels[at] | pixels[at + 1] << 8);
+            wrong += image.pixel(x, y) != Rgb565Colour(p);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Painted over by Qt and imported: the content holds the new colours.
+    image = image.convertToFormat(QImage::Format_RGB888);
+    image.fill(QColor(0x10, 0x20, 0x30));
+    Answer(*form->ImpoDialog, Write("painted.png", QtPng(image)), 3);
+    Click(form->ImpoButton);
+    const uint16_t painted = (0x10 >> 3) << 11 | (0x20 >> 2) << 5 | 0x30 >> 3;
+    EXPECT_EQ(ContentBytes(*form->PodStream, direct.pixData[1], 2),
+              std::vector<uint8_t>({uint8_t(painted), uint8_t(painted >> 8)}));
+    EXPECT_EQ(ShownTexture(256).pixel(200, 200), Rgb565Colour(painted));
+
+    // Paletted: an indexed PNG with the directory's 256 colours and the texture's indices.
+    form->OnAskSaveChanges = [](const QString&, bool) { return TSaveChangesAnswer::Discard; };
+    const auto paletted = winfix::PalettedCircuit();
+    Open(Write("track.bl3", paletted.file.bytes));
+    Select(Node(0));
+    Answer(*form->ExpoDialog, Path("paletted.png"), 3);
+    Click(form->ExpoButton);
+    image = QImage(Path("paletted.png"), "PNG");
+    ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+    const auto palette = winfix::Palette();
+    ASSERT_EQ(image.colorTable().size(), 256);
+    EXPECT_EQ(image.colorTable()[2], qRgb(palette[6], palette[7], palette[8]));
+    EXPECT_EQ(image.pixelIndex(200, 5), 4);
+    // Qt changes an index and a colour; the import takes both.
+    image.setPixel(0, 0, 7);
+    image.setColor(7, qRgb(1, 2, 3));
+    Answer(*form->ImpoDialog, Write("edited.png", QtPng(image)), 3);
+    Click(form->ImpoButton);
+    EXPECT_EQ(form->PodStream->Memory()[paletted.pixData[0]], 7);
+    EXPECT_EQ(ContentBytes(*form->PodStream, paletted.palData + 21, 3),
+              std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 TEST_F(MainFormTest, ImportIntoAPalettedTextureRecoloursItsDirectory) {
@@ -222,6 +290,13 @@ TEST_F(MainFormTest, ImportRefusesAnImageThatDoesNotFitAndChangesNothing) {
         {"24-bit bitmap into a paletted texture", "track.bl3",
          DirectImage(winfix::Rgb565Bands(256), true), 2,
          "Unsupported image file (required: Uncompressed PAL8888)"},
+        {"RGB PNG into a paletted texture", "track.bl3",
+         QtPng(QImage(256, 256, QImage::Format_RGB888)), 3,
+         "Unsupported image file (required: 8-bit indexed PNG)"},
+        {"PNG of the wrong size", "track.bl4", QtPng(QImage(256, 128, QImage::Format_RGB888)), 3,
+         "Unsupported image size (required: 256x256)"},
+        {"TGA read as PNG", "track.bl4", DirectImage(winfix::Rgb565Bands(256), false), 3,
+         "Unsupported image file (required: 8-bit RGB PNG)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
