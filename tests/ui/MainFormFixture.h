@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
                                     Qt::KeyboardModifiers modifiers,
                                     const QString& text = QString(), bool autorep = false,
                                     ushort count = 1);
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 class MainFormTest : public ::testing::Test {
 protected:

@@ -1,0 +1,179 @@
+// The watch on the files of textures being edited elsewhere: a save is reported once the file
+// has settled, once per new content, whether written in place, in several steps or by rename;
+// the private folder and its files go with StopAll. And the editor's command line.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "ui/EditorLauncher.h"
+#include "ui/ExternalEditing.h"
+
+namespace {
+
+class ExternalEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        editing.SetSettleInterval(20);
+        QObject::connect(&editing, &TExternalEditing::Saved,
+                         [this](int texture, const QByteArray& content) {
+                             reports.emplace_back(texture, content);
+                         });
+    }
+
+    // Runs the event loop for milliseconds, or until the reports number count.
+    void Wait(int milliseconds, size_t count = SIZE_MAX) {
+        QElapsedTimer waited;
+        waited.start();
+        while (reports.size() < count && waited.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+    }
+
+    // Waits for the next report, at most 5 seconds, then a little longer for any other.
+    void WaitForReport() {
+        Wait(5000, reports.size() + 1);
+        Wait(100);
+    }
+
+    static void Save(const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+
+    static void SaveByRename(const QString& path, const QByteArray& content) {
+        Save(path + ".new", content);
+        ASSERT_EQ(std::rename(QFile::encodeName(path + ".new").constData(),
+                              QFile::encodeName(path).constData()),
+                  0);
+    }
+
+    using Report = std::pair<int, QByteArray>;
+    TExternalEditing editing;
+    std::vector<Report> reports;
+};
+
+TEST_F(ExternalEditingTest, BeginWritesTheFileInAPrivateFolder) {
+    const QString path = editing.Begin(3, "track.bl4.3.png", "first");
+    EXPECT_EQ(QFileInfo(path).fileName(), "track.bl4.3.png");
+    EXPECT_EQ(editing.PathOf(3), path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "first");
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                      QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+    // Our own write is no save of the editor's.
+    Wait(100);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ExternalEditingTest, EachNewContentIsReportedOnceWhetherSavedInPlaceOrByRename) {
+    const QString path = editing.Begin(1, "a.png", "first");
+    const QString other = editing.Begin(2, "b.png", "other");
+
+    Save(path, "second");
+    WaitForReport();
+    ASSERT_EQ(reports, std::vector<Report>({{1, "second"}}));
+
+    // The same content again, as an editor's second save without changes: nothing.
+    Save(path, "second");
+    Wait(150);
+    EXPECT_EQ(reports.size(), 1u);
+
+    // Saved by renaming a new file over it, twice: the watch follows the name.
+    SaveByRename(path, "third");
+    WaitForReport();
+    SaveByRename(path, "fourth");
+    WaitForReport();
+    Save(other, "changed");
+    WaitForReport();
+    EXPECT_EQ(reports,
+              std::vector<Report>({{1, "second"}, {1, "third"}, {1, "fourth"}, {2, "changed"}}));
+}
+
+TEST_F(ExternalEditingTest, AFileWrittenInStepsIsReportedWholeOnceItSettles) {
+    editing.SetSettleInterval(400);
+    const QString path = editing.Begin(0, "steps.png", "old");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("part one, ");
+    file.flush();
+    // The change is seen and the wait for it to settle starts; then the rest comes.
+    Wait(100);
+    file.write("part two");
+    file.close();
+    WaitForReport();
+    EXPECT_EQ(reports, std::vector<Report>({{0, "part one, part two"}}));
+}
+
+TEST_F(ExternalEditingTest, CheckNowReadsAChangedFileWithoutWaiting) {
+    editing.SetSettleInterval(60000);
+    const QString path = editing.Begin(5, "now.png", "old");
+    Save(path, "new");
+    editing.CheckNow();
+    EXPECT_EQ(reports, std::vector<Report>({{5, "new"}}));
+    editing.CheckNow();
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(ExternalEditingTest, BeginAgainKeepsAnEditorsSaveAndStopAllRemovesEverything) {
+    const QString path = editing.Begin(1, "a.png", "first");
+    // Unchanged since written: written again with the content of now.
+    EXPECT_EQ(editing.Begin(1, "a.png", "again"), path);
+    Save(path, "edited");
+    WaitForReport();
+    ASSERT_EQ(reports.size(), 1u);
+    // The editor's save is what Velvane knows now: a new Begin writes over it...
+    editing.Begin(1, "a.png", "after");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "after");
+    file.close();
+    // ...but not over a save not yet read.
+    editing.SetSettleInterval(60000);
+    Save(path, "unread");
+    editing.Begin(1, "a.png", "would lose it");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "unread");
+    file.close();
+
+    const QString folder = QFileInfo(path).absolutePath();
+    editing.End(1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(editing.IsEditing(1));
+    editing.Begin(2, "b.png", "b");
+    editing.StopAll();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_FALSE(editing.IsEditing(2));
+}
+
+TEST(EditorLauncherTest, TheCommandLineGivesTheProgramAndItsArgumentsWithTheFile) {
+    const QString file = "/tmp/velvane-x/my track.bl4.0.png";
+    struct Case {
+        QString command;
+        QStringList words;
+    };
+    for (const Case& c : {Case{"", {}}, Case{"   ", {}}, Case{"gimp", {"gimp", file}},
+                          Case{"\"/opt/My Editor/edit\" --new-window",
+                               {"/opt/My Editor/edit", "--new-window", file}},
+                          Case{"krita %f --nosplash", {"krita", file, "--nosplash"}},
+                          // Only a whole argument stands for the file.
+                          Case{"edit --out=%f", {"edit", "--out=%f", file}}}) {
+        EXPECT_EQ(EditorInvocation(c.command, file), c.words) << c.command.toStdString();
+    }
+}
+
+} // namespace
