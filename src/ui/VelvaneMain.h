@@ -12,7 +12,7 @@
 // imports are unsaved, and a question before they would be lost (closing, opening another
 // file) or before Save replaces a file changed on disk; Ctrl+O and Ctrl+S; the preview's
 // zoom (TPreviewZoom). Settings (the Open dialog's last folder, the editor) are kept with
-// QSettings.
+// QSettings. These commands are in MainFormRoundTrip.cpp.
 //
 // Every handler runs inside one guard: an exception ends the command where it is, the
 // command's closing steps run, and the message is shown in the error box (a critical message
