@@ -1,10 +1,17 @@
 // The window's Open command on a 16 MiB file of 300 textures (load, report, scan, a tree of
-// 300 nodes with their rectangles) against the loader alone on the same file, and the
-// selection of a texture or rectangle node (details, preview, outline, repaint), in one run on
-// the offscreen platform.
+// 300 nodes with their rectangles) against the loader alone on the same file, the selection
+// of a texture or rectangle node (details, preview, outline, repaint), and the re-import after
+// an external editor's save (from the file's change to the repainted preview) against the
+// Import command with the same PNG, in one run on the offscreen platform.
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
 #include <cstdio>
@@ -19,6 +26,8 @@
 #include "support/TempFiles.h"
 #include "support/TextureContent.h"
 #include "textures/PodTextures.h"
+#include "ui/ExternalEditing.h"
+#include "ui/ImageControl.h"
 #include "ui/TreeView.h"
 #include "ui/VelvaneMain.h"
 
@@ -174,12 +183,130 @@ void BM_SelectRectangleNode(benchmark::State& state) {
     Select(state, true);
 }
 
+// Counts the paint events of a widget.
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++Paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The window with texture 0 (256 x 256) shown and handed to an editor; two different PNG
+// files of it to save in turn, as the editor would.
+struct TEditingWindow : TOpenWindow {
+    explicit TEditingWindow(int settleInterval) {
+        form.ExternalEditing->SetSettleInterval(settleInterval);
+        form.OnLaunchEditor = [this](const QString& path) {
+            file = path;
+            return QString();
+        };
+        form.OnAskSaveChanges = [](const QString&, bool) { return TSaveChangesAnswer::Discard; };
+        form.TexsTreeView->setCurrentItem(form.TexsTreeView->topLevelItem(0));
+        form.EditExternallyClick();
+        QFile handed(file);
+        if (!handed.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "bench_window: no file was handed to the editor\n");
+            std::exit(1);
+        }
+        saves[0] = handed.readAll();
+        QImage painted = QImage::fromData(saves[0], "PNG");
+        painted.invertPixels();
+        QBuffer buffer(&saves[1]);
+        buffer.open(QIODevice::WriteOnly);
+        painted.save(&buffer, "PNG");
+        form.ViewImage->installEventFilter(&paints);
+        QObject::connect(form.ExternalEditing, &TExternalEditing::Saved, [this] {
+            // Connected after the window's own slot: the import has run.
+            imported = true;
+            paintsAtImport = paints.Paints;
+        });
+        QApplication::processEvents();
+    }
+
+    // Runs the event loop until the import has run and the preview has been painted since.
+    bool WaitForRepaint() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!(imported && paints.Paints > paintsAtImport)) {
+            if (waited.elapsed() > 10000) {
+                return false;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        }
+        imported = false;
+        return true;
+    }
+
+    QString file;
+    QByteArray saves[2];
+    TPaintCounter paints;
+    bool imported = false;
+    int paintsAtImport = 0;
+};
+
+// From the editor's save of the file to the repainted preview, with the settle interval of
+// the argument (0, and the interval the window uses).
+void BM_ReimportAfterEditorSave(benchmark::State& state) {
+    TEditingWindow window(static_cast<int>(state.range(0)));
+    int turn = 1;
+    for (auto _ : state) {
+        QFile save(window.file);
+        save.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        save.write(window.saves[turn]);
+        save.close();
+        turn ^= 1;
+        if (!window.WaitForRepaint()) {
+            state.SkipWithError("the save was not imported");
+            break;
+        }
+    }
+}
+
+// The Import command with the same PNG files through its dialog, and the repaint.
+void BM_ImportCommandPng(benchmark::State& state) {
+    TEditingWindow window(TExternalEditing::DefaultSettleInterval);
+    QTemporaryDir folder;
+    QString files[2];
+    for (int i = 0; i < 2; ++i) {
+        files[i] = folder.filePath(QStringLiteral("save%1.png").arg(i));
+        QFile out(files[i]);
+        out.open(QIODevice::WriteOnly);
+        out.write(window.saves[i]);
+    }
+    int turn = 1;
+    window.form.ImpoDialog->Executor = [&](TFileDialog& dialog) {
+        dialog.ChooseType(3);
+        dialog.FileName = files[turn];
+        return true;
+    };
+    for (auto _ : state) {
+        const int paints = window.paints.Paints;
+        window.form.ImpoButtonClick();
+        turn ^= 1;
+        while (window.paints.Paints == paints) {
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        }
+    }
+}
+
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanLoadedContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectTextureNode)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectRectangleNode)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportCommandPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReimportAfterEditorSave)
+    ->Arg(0)
+    ->Arg(TExternalEditing::DefaultSettleInterval)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -188,10 +315,18 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The window's settings (the Open dialog's folder) go to a folder of this run.
+    QApplication::setOrganizationName(QStringLiteral("VelvaneBench"));
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     MakeFile();
     const int result = RunWithRatios(argc, argv, [](TRatioReporter& reporter) {
         reporter.AddRatio("BM_ScanLoadedContent", "BM_LoadFromFile");
         reporter.AddRatio("BM_OpenCommand", "BM_LoadFromFile");
+        reporter.AddRatio("BM_ReimportAfterEditorSave/0/real_time",
+                          "BM_ImportCommandPng/real_time");
+        reporter.AddRatio("BM_ReimportAfterEditorSave/250/real_time",
+                          "BM_ImportCommandPng/real_time");
     });
     std::filesystem::remove(BenchFile());
     return result;
