@@ -14,7 +14,10 @@ constexpr int WheelStep = 120; // angle of one notch of a wheel
 TPreviewZoom::TPreviewZoom(TImage& picture, TImage& overlay, QObject* parent)
     : QObject(parent), picture_(picture), overlay_(overlay), pane_(picture.parentWidget()),
       horizontal_(new QScrollBar(Qt::Horizontal, picture.parentWidget())),
-      vertical_(new QScrollBar(Qt::Vertical, picture.parentWidget())) {
+      vertical_(new QScrollBar(Qt::Vertical, picture.parentWidget())),
+      corner_(new QWidget(picture.parentWidget())) {
+    corner_->setAutoFillBackground(true);
+    corner_->hide();
     for (QScrollBar* bar : {horizontal_, vertical_}) {
         bar->hide();
         // Reachable by Tab while shown; the arrow and page keys scroll.
@@ -92,10 +95,14 @@ void TPreviewZoom::Layout(QPoint scroll) {
     vertical_->setValue(scroll.y());
     horizontal_->setGeometry(area.left(), area.bottom() + 1 - barHeight, room.width(), barHeight);
     vertical_->setGeometry(area.right() + 1 - barWidth, area.top(), barWidth, room.height());
+    corner_->setGeometry(area.right() + 1 - barWidth, area.bottom() + 1 - barHeight, barWidth,
+                         barHeight);
     horizontal_->setVisible(wide);
     vertical_->setVisible(tall);
+    corner_->setVisible(wide && tall);
     horizontal_->raise();
     vertical_->raise();
+    corner_->raise();
     picture_.SetReserved(reserved);
     overlay_.SetReserved(reserved);
     ScrollImages();

@@ -51,6 +51,8 @@ private:
     QPointer<QWidget> pane_;
     QScrollBar* horizontal_;
     QScrollBar* vertical_;
+    // Covers the page between the ends of the two bars.
+    QWidget* corner_;
     int zoom_ = 1;
     int wheelAngle_ = 0; // of Ctrl+wheel turns not yet a whole step
 };
