@@ -72,13 +72,13 @@ QString TExternalEditing::Begin(int texture, const QString& fileName, const QByt
         }
         return session.Path;
     }
-    const QString path = folder_->filePath(fileName);
+    QString path = folder_->filePath(fileName);
     WriteWhole(path, content);
     TSession session;
     session.Path = path;
     session.KnownHash = HashOf(content);
     session.ReadStamp = TFileStamp::Of(path);
-    sessions_[texture] = session;
+    sessions_[texture] = std::move(session);
     watcher_.addPath(path);
     return path;
 }

@@ -29,7 +29,8 @@ public:
         }
         accepted_ = owner_.AcceptedName(files.first());
         if (!accepted_.isEmpty()) {
-            QDialog::accept();
+            // Accepted as QFileDialog's own accept ends, without its check of the typed name.
+            done(QDialog::Accepted);
         }
     }
 
@@ -225,7 +226,7 @@ QString TFileDialog::FinalName(const QString& chosen) const {
 }
 
 QString TFileDialog::AcceptedName(const QString& chosen) const {
-    const QString name = FinalName(chosen);
+    QString name = FinalName(chosen);
     if (kind_ != TKind::Save) {
         return name;
     }
