@@ -14,6 +14,11 @@
 
 #include <cstdio>
 
+// A stand-in run under the sanitizers need not account for the libraries' caches at exit.
+extern "C" const char* __asan_default_options() { // NOLINT(bugprone-reserved-identifier)
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
