@@ -163,6 +163,24 @@ TEST_F(RealFileDialogTest, ExportFollowsTheEntryChosenWhileTheDialogShows) {
     EXPECT_EQ(targa.suffixAfterPick, "tga");
     EXPECT_EQ(Read(Path("again.tga")), fixtures::TrueColourTga(pixels, 256, 256));
     EXPECT_EQ(form->ExpoDialog->FilterIndex(), 1);
+    // A name with a dot, or with another type's extension, gets the chosen entry's extension
+    // after the dialog closes; a name already ending with it in any case keeps it.
+    const struct {
+        int entry;
+        QString typed;
+        const char* written;
+    } names[] = {{0, "track.bl4.1", "track.bl4.1.tga"},
+                 {0, "paint.bmp", "paint.bmp.tga"},
+                 {2, "upper.BMP", "upper.BMP"}};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.written);
+        RunWithDialog(
+            *form->ExpoDialog, [&] { Click(form->ExpoButton); }, name.entry, name.typed);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        EXPECT_TRUE(Exists(Path(name.written)));
+    }
+    EXPECT_FALSE(Exists(Path("track.bl4.1")));
+    EXPECT_FALSE(Exists(Path("paint.bmp")));
 }
 
 TEST_F(RealFileDialogTest, ImportReadsTheTypedFileInTheFormatOfTheChosenEntry) {
@@ -190,11 +208,15 @@ TEST_F(RealFileDialogTest, SaveWritesANewFileAndReplacesAnOldOneAfterAskingKeepi
     EXPECT_EQ(Read(Path("copy.bl4")), fixture.file.bytes);
     EXPECT_FALSE(Exists(Path("copy.bl4.bak")));
     // Over the opened file: the dialog asks, the user confirms, the old file becomes the backup.
+    // The file was rewritten on disk after it was opened, so the window also asks about that.
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
     Write("track.bl4", old);
+    int changedOnDisk = 0;
+    form->OnAskReplaceChangedFile = [&](const QString&) { return ++changedOnDisk > 0; };
     const auto over = RunWithDialog(
         *form->SaveDialog, [&] { Click(form->SaveButton); }, 0, "track.bl4");
     EXPECT_EQ(over.questions, 1);
+    EXPECT_EQ(changedOnDisk, 1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(Read(track), fixture.file.bytes);
     EXPECT_EQ(Read(track + ".bak"), old);
