@@ -42,6 +42,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     app.name("velvane-cli");
     app.set_version_flag("--version", std::string("velvane-cli ") + VELVANE_VERSION);
     app.require_subcommand(1);
+    // Options are --name on every system: "/name" is a file name (rooted, as under MSYS or
+    // wine), never an option, which CLI11 would otherwise take it for on Windows. Subcommands
+    // inherit this.
+    app.allow_windows_style_options(false);
     TArgs a;
     const auto formatCheck = CLI::IsMember({"tga", "bmp", "png"}, CLI::ignore_case);
 

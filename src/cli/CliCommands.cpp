@@ -7,11 +7,13 @@
 #include <system_error>
 
 #include "cli/CliErrors.h"
+#include "imaging/PodUtils.h"
 #include "imaging/TextureBatchImport.h"
 #include "imaging/TextureImageFiles.h"
 #include "imaging/TextureImages.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
+#include "pbdf/PodConst.h"
 #include "pbdf/PodFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
@@ -43,7 +45,7 @@ void Open(const std::string& file, TOpenedFile& opened, bool scan) {
 
 // The format from the option (which the option parser admits only as tga, bmp or png), else
 // from the file name's extension, else a usage error.
-TImageFormat ChooseFormat(const std::string& option, const std::string& fileName) {
+TImageFormat FormatOf(const std::string& option, const std::string& fileName) {
     const std::string ext = ExtractFileExt(fileName);
     const std::string name = !option.empty() ? option : ext.empty() ? ext : ext.substr(1);
     if (auto format = ParseFormat(name)) {
@@ -51,6 +53,15 @@ TImageFormat ChooseFormat(const std::string& option, const std::string& fileName
     }
     throw TUsageError("cannot tell the image format of '" + fileName +
                       "': name it .tga, .bmp or .png, or give --format");
+}
+
+// FormatOf, refusing PNG up front in a build without it: before any file is read or made.
+TImageFormat ChooseFormat(const std::string& option, const std::string& fileName) {
+    const TImageFormat format = FormatOf(option, fileName);
+    if (format == TImageFormat::Png && !PngAvailable()) {
+        throw EStreamError(PodConst::SPngNotAvailable);
+    }
+    return format;
 }
 
 size_t CheckedIndex(const TOpenedFile& opened, long long index) {
@@ -216,7 +227,7 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
     TOpenedFile opened;
     Open(file, opened, true);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(Utf8Path(folder), ec);
     if (!DirectoryExists(folder)) {
         throw EStreamError::NamingFile("Cannot create folder " + folder, folder, ec);
     }
@@ -263,7 +274,7 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
     Open(file, opened, true);
     RefuseUnsavable(opened.Stream, file);
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
+    if (!std::filesystem::is_directory(Utf8Path(folder), ec)) {
         if (!ec) {
             ec = std::make_error_code(std::errc::not_a_directory);
         }

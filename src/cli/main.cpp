@@ -1,11 +1,21 @@
-#include <csignal>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/CliApp.h"
+#include "platform/ProcessStartup.h"
 
 int main(int argc, char** argv) {
-    // A write past the file-size limit then fails with an error we report and clean up after,
+    // A write past the file-size limit fails with an error we report and clean up after,
     // instead of killing the process with a half-written temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-    return RunCli(argc, argv, std::cout, std::cerr);
+    IgnoreFileSizeSignal();
+    // `dump FILE -` writes the content byte for byte, and every system prints the same text.
+    UseByteStandardStreams();
+    const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    pointers.reserve(arguments.size());
+    for (const std::string& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
+    return RunCli(static_cast<int>(pointers.size()), pointers.data(), std::cout, std::cerr);
 }

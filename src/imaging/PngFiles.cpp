@@ -300,3 +300,7 @@ void PngToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
     palette.WriteBuffer(entries.data(), PaletteBytes);
     pixels.WriteBuffer(indices.data(), layout.TextureBytes);
 }
+
+bool PngAvailable() {
+    return true;
+}

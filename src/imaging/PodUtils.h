@@ -39,6 +39,9 @@ void Rgb565ToPng(TStream& pixels, TStream& dest, int32_t width, int32_t height);
 void Pal8ToPng(TStream& pixels, TStream& palette, TStream& dest, int32_t width, int32_t height);
 void PngToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height);
 void PngToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height);
+// False in a build without libpng (VELVANE_PNG=OFF, as on Windows), whose four PNG converters
+// above raise EStreamError(PodConst::SPngNotAvailable).
+bool PngAvailable();
 
 // A device-independent bitmap: the 40-byte information header (a negative biHeight: rows
 // top-down), a colour table (8-bit bitmaps only, 256 entries of blue, green, red, 0) and pixel

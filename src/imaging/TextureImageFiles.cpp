@@ -37,7 +37,8 @@ std::vector<TTextureImageFile> FindTextureImages(const std::string& folder,
         }
         std::string path = TextureImagePath(folder, podFile, index, f);
         std::error_code ec;
-        if (std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found) {
+        if (std::filesystem::status(Utf8Path(path), ec).type() !=
+            std::filesystem::file_type::not_found) {
             found.push_back({std::move(path), f});
         }
     }

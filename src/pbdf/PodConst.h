@@ -22,6 +22,9 @@ inline constexpr const char* SChecksumError = "Checksum error while loading file
 inline constexpr const char* SUnsupportedImageFile = "Unsupported image file (required: %s)";
 inline constexpr const char* SUnsupportedImageSize = "Unsupported image size (required: %dx%d)";
 
+// A build without libpng (the Windows build) refuses PNG with this text.
+inline constexpr const char* SPngNotAvailable = "PNG is not available in this build";
+
 inline constexpr const char* SUncompressedRgb888 = "Uncompressed RGB888";
 inline constexpr const char* SWindowsBitmap = "Windows Bitmap";
 inline constexpr const char* SUncompressedPal888 = "Uncompressed PAL888";

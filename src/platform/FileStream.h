@@ -1,8 +1,10 @@
 #pragma once
 // TFileStream: a byte stream over an open file. fmOpenRead opens an existing file that others
 // may read but not write meanwhile; fmCreate creates or truncates a file held exclusively.
-// Reads and writes go straight to the file descriptor in one call per request (large reads).
+// Reads and writes go straight to the operating system in one call per request (large reads).
+// FileStreamPosix.cpp and FileStreamWindows.cpp hold the two systems' calls.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Stream.h"
@@ -10,6 +12,10 @@
 class TFileStream : public TStream {
 public:
     enum Mode { fmOpenRead, fmCreate };
+    // The system's handle of an open file: a descriptor on POSIX, a HANDLE on Windows (whose
+    // INVALID_HANDLE_VALUE is -1 too).
+    using THandle = std::intptr_t;
+    static constexpr THandle NoHandle = -1;
 
     TFileStream(const std::string& fileName, Mode mode);
     ~TFileStream() override;
@@ -29,15 +35,15 @@ public:
     int32_t CheckedSize() const;
 
 protected:
-    // Takes over an already open descriptor (used by TSafeFileWriter).
-    TFileStream(int fd, std::string fileName);
+    // Takes over an already open handle (used by TSafeFileWriter).
+    TFileStream(THandle handle, std::string fileName);
     void CloseHandle();
-    // Forgets the descriptor without closing it (the caller has taken it over).
-    void ReleaseHandle() { fd_ = -1; }
-    int Handle() const { return fd_; }
+    // Forgets the handle without closing it (the caller has taken it over).
+    void ReleaseHandle() { handle_ = NoHandle; }
+    THandle Handle() const { return handle_; }
 
 private:
-    int fd_ = -1;
+    THandle handle_ = NoHandle;
     std::string fileName_;
     std::error_code lastError_;
 };

@@ -1,17 +1,12 @@
 #include "platform/FileUtils.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "platform/FileSystemFallbacks.h"
-
 namespace {
+// What ends a folder's name: '/' everywhere, and on Windows also '\\' and a drive's colon.
+constexpr bool kWindowsNames = std::filesystem::path::preferred_separator == L'\\';
+constexpr std::string_view kSeparators = kWindowsNames ? "/\\:" : "/";
+
 std::string_view::size_type LastSeparator(std::string_view path) {
-    return path.find_last_of('/');
+    return path.find_last_of(kSeparators);
 }
 } // namespace
 
@@ -36,57 +31,6 @@ std::string ExtractFilePath(std::string_view path) {
     return sep == std::string_view::npos ? std::string() : std::string(path.substr(0, sep + 1));
 }
 
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-bool DirectoryExists(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-namespace {
-// A hard link; refused as on FAT when the fallbacks say so.
-bool HardLink(const std::string& from, const std::string& to) {
-    if (ForcedFileSystemFallbacks().NoHardLinks) {
-        errno = EPERM;
-        return false;
-    }
-    return ::link(from.c_str(), to.c_str()) == 0;
-}
-} // namespace
-
-bool MoveFileNoReplace(const std::string& from, const std::string& to) {
-#ifdef SYS_renameat2
-    if (!ForcedFileSystemFallbacks().NoNoReplaceRename) {
-        constexpr unsigned kRenameNoReplace = 1;
-        if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                      kRenameNoReplace) == 0) {
-            return true;
-        }
-        if (errno != ENOSYS && errno != EINVAL) {
-            return false;
-        }
-    }
-#endif
-    // File systems without renameat2: a hard link refuses an existing name just the same.
-    if (HardLink(from, to)) {
-        ::unlink(from.c_str());
-        return true;
-    }
-    if (errno == EEXIST) {
-        return false;
-    }
-    // Neither (FAT, some network and FUSE file systems): a plain rename while the name is
-    // free. Another program could take the name between the look and the rename.
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT) {
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool LinkFileNoReplace(const std::string& from, const std::string& to) {
-    return HardLink(from, to);
+std::filesystem::path Utf8Path(std::string_view path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }

@@ -1,7 +1,9 @@
 #pragma once
-// File-system helpers in the program's terms. Paths are the platform's: on Linux
-// the separator is '/'.
+// File-system helpers in the program's terms. Paths are the platform's: on Linux the separator
+// is '/'; on Windows '\\' and '/' both are, and "C:" ends a drive's name. File names are UTF-8
+// on every system (FileUtilsPosix.cpp and FileUtilsWindows.cpp hold the file-system calls).
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,10 @@ std::string ExtractFileExt(std::string_view path);
 std::string ExtractFileName(std::string_view path);
 // The folder up to and including the last separator ("a/b.bl4" gives "a/"), or "".
 std::string ExtractFilePath(std::string_view path);
+
+// The UTF-8 name as a std::filesystem::path (whose std::string constructor would read the name
+// in the Windows code page).
+std::filesystem::path Utf8Path(std::string_view path);
 
 // True for an existing file that is not a folder.
 bool FileExists(const std::string& path);

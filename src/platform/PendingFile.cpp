@@ -1,5 +1,6 @@
 #include "platform/PendingFile.h"
 
+#include <random>
 #include <string_view>
 
 #include "platform/FileUtils.h"
@@ -15,4 +16,15 @@ std::string PendingNameTemplate(const std::string& targetName, size_t nameMax) {
         --keep;
     }
     return ExtractFilePath(targetName) + "." + name.substr(0, keep) + std::string(kSuffix);
+}
+
+std::string RandomPendingName(std::string pattern) {
+    static constexpr std::string_view kChars =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, kChars.size() - 1);
+    for (size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
+        pattern[i] = kChars[pick(random)];
+    }
+    return pattern;
 }

@@ -1,15 +1,11 @@
 // POSIX build of the pending file: Linux's unnamed temporary file (O_TMPFILE) where the file
 // system has it, linked into place through /proc/self/fd; a named temporary file elsewhere.
-#if !defined(_WIN32)
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <random>
-#include <string_view>
 #include <vector>
 
 #include "platform/FileSystemFallbacks.h"
@@ -38,18 +34,6 @@ bool UnnamedFilesUsable() {
     return !ForcedFileSystemFallbacks().NoUnnamedTempFiles && ::access("/proc/self/fd", X_OK) == 0;
 }
 
-// The template's trailing XXXXXX replaced by random letters and digits.
-std::string RandomName(std::string pattern) {
-    static constexpr std::string_view kChars =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, kChars.size() - 1);
-    for (size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
-        pattern[i] = kChars[pick(random)];
-    }
-    return pattern;
-}
-
 // Gives the unnamed file behind fd the name to; false with errno set when that fails.
 bool LinkUnnamed(int fd, const std::string& to) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -66,10 +50,14 @@ mode_t ModeFor(const std::string& targetName) {
     return 0666 & ~mask;
 }
 
+int Fd(const TPendingFile& file) {
+    return static_cast<int>(file.Handle);
+}
+
 void CloseFd(TPendingFile& file) {
-    if (file.Fd >= 0) {
-        ::close(file.Fd);
-        file.Fd = -1;
+    if (file.Handle >= 0) {
+        ::close(Fd(file));
+        file.Handle = -1;
     }
 }
 
@@ -86,7 +74,7 @@ void SyncFolder(const std::string& folder) {
 // Publishes an unnamed file. A new target gets its name directly; an existing one is replaced
 // by a rename from a temporary name, the only moment a crash can leave a (complete) named file.
 void PublishUnnamed(TPendingFile& file, const std::string& targetName) {
-    if (LinkUnnamed(file.Fd, targetName)) {
+    if (LinkUnnamed(Fd(file), targetName)) {
         return;
     }
     if (errno != EEXIST) {
@@ -94,8 +82,8 @@ void PublishUnnamed(TPendingFile& file, const std::string& targetName) {
     }
     const std::string pattern = TemplateFor(targetName);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = RandomName(pattern);
-        if (LinkUnnamed(file.Fd, name)) {
+        const std::string name = RandomPendingName(pattern);
+        if (LinkUnnamed(Fd(file), name)) {
             file.Name = name;
             if (::rename(name.c_str(), targetName.c_str()) != 0) {
                 throw EFCreateError(targetName, ErrnoCode(errno));
@@ -135,8 +123,8 @@ TPendingFile CreatePendingFile(const std::string& targetName) {
 }
 
 void PublishPendingFile(TPendingFile& file, const std::string& targetName) {
-    (void)::fchmod(file.Fd, ModeFor(targetName));
-    if (::fsync(file.Fd) != 0) {
+    (void)::fchmod(Fd(file), ModeFor(targetName));
+    if (::fsync(Fd(file)) != 0) {
         const int reason = errno;
         CloseFd(file);
         throw EWriteError(ErrnoCode(reason));
@@ -150,8 +138,8 @@ void PublishPendingFile(TPendingFile& file, const std::string& targetName) {
         }
         CloseFd(file);
     } else {
-        const int fd = file.Fd;
-        file.Fd = -1;
+        const int fd = Fd(file);
+        file.Handle = -1;
         if (::close(fd) != 0) {
             throw EWriteError(ErrnoCode(errno));
         }
@@ -170,5 +158,3 @@ void DiscardPendingFile(TPendingFile& file) {
         file.Name.clear();
     }
 }
-
-#endif

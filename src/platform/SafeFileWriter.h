@@ -15,6 +15,7 @@
 // The operating system's part lives in PendingFile.h and its platform's source.
 
 #include <string>
+#include <system_error>
 
 #include "platform/FileStream.h"
 #include "platform/PendingFile.h"
@@ -25,6 +26,10 @@ public:
     ~TSafeFileWriter() override;
 
     void Commit();
+
+    // Why the writer refuses the target (a folder: is_a_directory; a read-only file:
+    // permission_denied), or an empty code when it does not.
+    static std::error_code TargetRefusal(const std::string& targetName);
 
 private:
     TSafeFileWriter(const std::string& targetName, TPendingFile pending);

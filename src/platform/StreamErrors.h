@@ -33,7 +33,8 @@ private:
 };
 
 // An errno value as an error code (0 gives an empty code). errno values are the generic
-// category's everywhere; a system's own codes (Windows' GetLastError) go in system_category.
+// category's everywhere; Windows' GetLastError codes become the errno value they stand for
+// where there is one, else stay in system_category (WindowsErrors.h).
 std::error_code ErrnoCode(int errnoValue);
 
 // "Stream read error": fewer bytes came than ReadBuffer asked for.

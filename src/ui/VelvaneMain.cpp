@@ -1,6 +1,5 @@
 #include "ui/VelvaneMain.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,12 +47,14 @@ const QString PictureFilter = QStringLiteral(
     "TARGA Image (*.tga)|*.tga|Windows Bitmap (*.bmp)|*.bmp|PNG Image (*.png)|*.png");
 constexpr int BmpFilterIndex = 2;
 constexpr int PngFilterIndex = 3;
-// File names go to the core in the file system's encoding and come back the same way.
+
+// File names go to the core in UTF-8, its encoding on every system (the file system's on
+// Linux; the core turns them into UTF-16 on Windows), and come back the same way.
 std::string LocalPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return path.toStdString();
 }
 QString FromLocal(const std::string& text) {
-    return QFile::decodeName(QByteArray::fromStdString(text));
+    return QString::fromStdString(text);
 }
 // Rectangle names are 8-bit characters, each shown as it stands.
 QString RectNameText(const std::string& name) {
@@ -358,7 +359,7 @@ void TMainForm::Guarded(const std::function<void()>& command) {
     } catch (const std::bad_alloc&) {
         message = QString::fromLatin1(PodConst::SOutOfMemory);
     } catch (const std::exception& error) {
-        message = QString::fromLocal8Bit(error.what());
+        message = QString::fromUtf8(error.what());
     } catch (...) {
         message = QStringLiteral("Unexpected error");
     }

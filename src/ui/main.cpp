@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ProcessStartup.h"
 #include "ui/CommandLine.h"
 #include "ui/VelvaneMain.h"
 
@@ -14,11 +14,8 @@ namespace {
 // Without a display Qt's window platforms abort with a message of their own; say plainly
 // what is missing and how to run anyway.
 bool HasDisplay() {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return DisplayAvailable() || (platform != nullptr && *platform != '\0');
 }
 } // namespace
 
@@ -32,7 +29,7 @@ int main(int argc, char** argv) {
     }
     // A write past a file-size limit then fails with an error the window shows, and the
     // temporary file is removed, instead of the process being killed mid-write.
-    std::signal(SIGXFSZ, SIG_IGN);
+    IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(TMainForm::ApplicationTitle));
     QApplication::setOrganizationName(QString::fromLatin1(TMainForm::ApplicationTitle));

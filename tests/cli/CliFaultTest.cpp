@@ -15,6 +15,10 @@ using namespace clifix;
 namespace fs = std::filesystem;
 
 TEST(CliFaults, AWriteFailingPartWayLeavesEveryTargetAsItWas) {
+    if (CliIsWindowsBuild()) {
+        GTEST_SKIP() << "needs a POSIX file-size limit (RLIMIT_FSIZE), which a Windows program "
+                        "does not have";
+    }
     Fixture f;
     // Each target exists with old bytes; the limit lets 64 KiB out, every output is larger.
     const std::string image = f.dir.File("old.bmp");
@@ -64,9 +68,16 @@ TEST(CliFaults, StandardOutputThatCannotBeWritten) {
         }
         const Result r = Cli(f.dir, args, 0, "/dev/full");
         EXPECT_EQ(r.code, 1) << command;
-        EXPECT_EQ(r.err,
-                  "velvane-cli: standard output: Stream write error (No space left on device)\n")
-            << command;
+        const std::string message =
+            "velvane-cli: standard output: Stream write error (No space left on device)\n";
+        if (CliIsWindowsBuild()) {
+            // Under wine /dev/full is a character device, which the Windows C runtime writes
+            // unbuffered: a short output fails at a write before the final flush, and the
+            // reason is not known there.
+            EXPECT_EQ(r.err.substr(0, 48), message.substr(0, 48)) << command;
+        } else {
+            EXPECT_EQ(r.err, message) << command;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // Running velvane-cli as a user does, and the PBDF files the CLI suites work on: made by the
 // test-side encoder, holding texture directories built byte by byte.
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -21,12 +22,42 @@ struct Result {
     std::string err;
 };
 
-// Runs the binary with args; fileSizeLimit (bytes, a multiple of 512) above 0 caps the size of
+// The command that starts the CLI under test: VELVANE_CLI when set, a shell command the
+// arguments are appended to (scripts/test-windows: wine64 and velvane-cli.exe), else the
+// velvane-cli built with these suites.
+inline std::string CliCommand() {
+    const char* command = std::getenv("VELVANE_CLI");
+    return command != nullptr && *command != '\0' ? command : ShellQuote(VELVANE_CLI_PATH);
+}
+
+// True when the CLI under test is the Windows build (VELVANE_CLI_WINDOWS=1), run under wine:
+// it has no PNG, and faults only POSIX can arrange (a file-size limit) do not reach it. Tests
+// that need them skip themselves, saying why.
+inline bool CliIsWindowsBuild() {
+    const char* windows = std::getenv("VELVANE_CLI_WINDOWS");
+    return windows != nullptr && std::string(windows) == "1";
+}
+
+// False for a build without libpng (the Windows build), which refuses PNG.
+inline bool CliHasPng() {
+    return !CliIsWindowsBuild();
+}
+
+// The image formats the CLI under test reads and writes: tga, bmp, and png where it has PNG.
+inline std::vector<std::string> CliImageFormats() {
+    std::vector<std::string> formats = {"tga", "bmp"};
+    if (CliHasPng()) {
+        formats.push_back("png");
+    }
+    return formats;
+}
+
+// Runs the CLI with args; fileSizeLimit (bytes, a multiple of 512) above 0 caps the size of
 // any file it writes, so that a write fails part-way as on a full disk. stdoutTo, when given,
 // receives the standard output (e.g. /dev/full) instead of the result.
 inline Result Cli(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit = 0,
                   const std::string& stdoutTo = {}) {
-    std::string command = ShellQuote(VELVANE_CLI_PATH);
+    std::string command = CliCommand();
     if (fileSizeLimit > 0) {
         command = "ulimit -f " + std::to_string(fileSizeLimit / 512) + "; exec " + command;
     }

@@ -29,7 +29,7 @@ TEST(CliImportAll, ExportedImagesGiveBackTheSameFileForEveryKindAndFormat) {
         // Row 0 stands for a file of no known kind, here one without a key and blocks.
         const std::string ext = row.Typ == 0 ? ".dat" : row.Ext;
         const Bytes bytes = EncodePbdf(OneDirectory(paletted), row.Key, row.Len).bytes;
-        for (const char* format : {"tga", "bmp", "png"}) {
+        for (const std::string& format : CliImageFormats()) {
             SCOPED_TRACE(ext + " " + format);
             TempDir dir;
             const std::string file = dir.File("race" + ext);
@@ -60,15 +60,16 @@ TEST(CliImportAll, ImportsEditedImagesOfAnyFormatAndCountsTheRest) {
     Fixture f;
     const std::string folder = f.dir.File("images");
     ASSERT_EQ(Cli(f.dir, {"export-all", f.file, folder, "--format", "bmp"}).code, 0);
-    // Texture 0 edited (a colour that RGB565 holds exactly), texture 1 as an unedited PNG,
-    // texture 2 without an image.
+    // Texture 0 edited (a colour that RGB565 holds exactly), texture 1 as an unedited PNG (TGA
+    // where the build has no PNG), texture 2 without an image.
     std::vector<uint8_t> edited = ReadFile(folder + "/city.bl4.0.bmp");
     edited[54] = 0x08; // blue, green, red of the bottom row's first pixel
     edited[55] = 0x04;
     edited[56] = 0xF8;
     WriteFile(folder + "/city.bl4.0.bmp", edited);
     fs::remove(folder + "/city.bl4.1.bmp");
-    ASSERT_EQ(Cli(f.dir, {"export", f.file, "1", folder + "/city.bl4.1.png"}).code, 0);
+    const std::string other = CliHasPng() ? "png" : "tga";
+    ASSERT_EQ(Cli(f.dir, {"export", f.file, "1", folder + "/city.bl4.1." + other}).code, 0);
     fs::remove(folder + "/city.bl4.2.bmp");
 
     const std::string copy = f.dir.File("copy.bl4");

@@ -168,14 +168,14 @@ std::vector<uint8_t> WidenedRgb(const std::vector<uint8_t>& rgb565) {
 
 TEST(CliExportImport, RoundTripsInEveryFormatAndForm) {
     for (bool paletted : {false, true}) {
-        for (const char* format : {"tga", "bmp", "png"}) {
-            SCOPED_TRACE(std::string(format) + (paletted ? " paletted" : " direct"));
+        for (const std::string& format : CliImageFormats()) {
+            SCOPED_TRACE(format + (paletted ? " paletted" : " direct"));
             Fixture f(paletted);
-            const std::string image = f.dir.File(std::string("tex.") + format);
+            const std::string image = f.dir.File("tex." + format);
             const Result exp = Cli(f.dir, {"export", f.file, "1", image});
             ASSERT_EQ(exp.code, 0) << exp.err;
             // The file holds the texture as the layout says, read apart from our readers.
-            if (std::string(format) == "png") {
+            if (format == "png") {
                 const PngPixels png = ReadPng(ReadFile(image));
                 EXPECT_EQ(png.width, 256);
                 EXPECT_EQ(png.height, 256);
@@ -206,9 +206,11 @@ TEST(CliExportImport, ExportFormatsAndExportAll) {
     ASSERT_EQ(tga.size(), 18u + 3 * 65536);
     EXPECT_EQ(tga[2], 2); // uncompressed true-colour TGA
     EXPECT_EQ(tga, f.ImageFile(0, "tga"));
-    const std::string png = f.dir.File("x.PNG");
-    ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", png}).code, 0);
-    EXPECT_EQ(ReadFile(png).at(1), 'P');
+    if (CliHasPng()) {
+        const std::string png = f.dir.File("x.PNG");
+        ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", png}).code, 0);
+        EXPECT_EQ(ReadFile(png).at(1), 'P');
+    }
     const std::string folder = f.dir.File("out/nested");
     const Result all = Cli(f.dir, {"export-all", f.file, folder, "--format", "bmp"});
     ASSERT_EQ(all.code, 0) << all.err;
@@ -249,24 +251,27 @@ TEST(CliExportImport, ImportToOutputAndRefusals) {
     };
     const std::string small = f.dir.File("small.bmp");
     ASSERT_EQ(Cli(f.dir, {"export", f.file, "2", small}).code, 0); // 128 x 128
-    const std::string pngFile = f.dir.File("t.png");
-    ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", pngFile}).code, 0);
-    WriteFile(f.dir.File("junk.png"), {1, 2, 3, 4});
     // Each refusal names the image in front of the converter's message.
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"0", small, "",
          "velvane-cli: " + small + ": Unsupported image size (required: 256x256)\n"},
         {"0", image, "tga",
          "velvane-cli: " + image + ": Unsupported image file (required: Uncompressed RGB888)\n"},
-        {"2", pngFile, "",
-         "velvane-cli: " + pngFile + ": Unsupported image size (required: 128x128)\n"},
-        {"0", f.dir.File("junk.png"), "",
-         "velvane-cli: " + f.dir.File("junk.png") +
-             ": Unsupported image file (required: 8-bit RGB PNG)\n"},
         {"0", f.dir.File("none.bmp"), "",
          "velvane-cli: Cannot open file " + f.dir.File("none.bmp") +
              " (No such file or directory)\n"},
     };
+    if (CliHasPng()) {
+        const std::string pngFile = f.dir.File("t.png");
+        ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", pngFile}).code, 0);
+        WriteFile(f.dir.File("junk.png"), {1, 2, 3, 4});
+        cases.push_back(
+            {"2", pngFile, "",
+             "velvane-cli: " + pngFile + ": Unsupported image size (required: 128x128)\n"});
+        cases.push_back({"0", f.dir.File("junk.png"), "",
+                         "velvane-cli: " + f.dir.File("junk.png") +
+                             ": Unsupported image file (required: 8-bit RGB PNG)\n"});
+    }
     for (const Case& c : cases) {
         std::vector<std::string> args = {"import", f.file, c.index, c.image};
         if (!c.format.empty()) {
@@ -281,6 +286,9 @@ TEST(CliExportImport, ImportToOutputAndRefusals) {
 }
 
 TEST(CliExportImport, PalettedPngMustBeIndexed) {
+    if (!CliHasPng()) {
+        GTEST_SKIP() << "this build has no PNG";
+    }
     Fixture f(true);
     const std::string rgb = f.dir.File("rgb.png");
     Fixture direct;
@@ -290,4 +298,59 @@ TEST(CliExportImport, PalettedPngMustBeIndexed) {
     EXPECT_EQ(r.err,
               "velvane-cli: " + rgb + ": Unsupported image file (required: 8-bit indexed PNG)\n");
     EXPECT_EQ(ReadFile(f.file), f.bytes);
+}
+
+// A build without libpng says so, with status 1, whether the format comes from --format or
+// from the name, and writes or changes no file.
+TEST(CliExportImport, PngRefusedWhereTheBuildHasNone) {
+    if (CliHasPng()) {
+        GTEST_SKIP() << "this build has PNG";
+    }
+    Fixture f;
+    const std::string image = f.dir.File("t.png");
+    WriteFile(f.dir.File("t.bmp"), {'B', 'M'});
+    const std::vector<std::vector<std::string>> commands = {
+        {"export", f.file, "0", image},
+        {"export", f.file, "0", f.dir.File("t.tga"), "--format", "png"},
+        {"export-all", f.file, f.dir.File("all"), "--format", "PNG"},
+        {"import", f.file, "0", f.dir.File("t.bmp"), "--format", "png"},
+    };
+    for (const auto& args : commands) {
+        const Result r = Cli(f.dir, args);
+        EXPECT_EQ(r.code, 1) << args[0];
+        EXPECT_EQ(r.err, "velvane-cli: PNG is not available in this build\n") << args[0];
+        EXPECT_EQ(ReadFile(f.file), f.bytes);
+    }
+    EXPECT_FALSE(std::filesystem::exists(image));
+    EXPECT_FALSE(std::filesystem::exists(f.dir.File("t.tga")));
+    EXPECT_FALSE(std::filesystem::exists(f.dir.File("all")));
+    EXPECT_FALSE(std::filesystem::exists(f.file + ".bak"));
+}
+
+// Names beyond ASCII pass through the command line, the files and the messages unchanged (on
+// Windows: the wide command line in, UTF-16 names at the system, UTF-8 out).
+TEST(CliNames, NonAsciiNamesInArgumentsFilesAndMessages) {
+    const std::string name = "Strecke \xC3\xA9t\xC3\xA9 \xE6\x97\xA5.bl4"; // été, 日
+    Fixture f(false, name.c_str());
+    const Result list = Cli(f.dir, {"list", f.file});
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(list.out.substr(0, name.size() + 3), name + ".0 ");
+
+    const std::string image = f.dir.File("b\xC3\xBChne.bmp"); // bühne
+    ASSERT_EQ(Cli(f.dir, {"export", f.file, "0", image}).code, 0);
+    const Result imp = Cli(f.dir, {"import", f.file, "0", image});
+    EXPECT_EQ(imp.code, 0) << imp.err;
+    EXPECT_EQ(ReadFile(f.file), f.bytes);
+    EXPECT_EQ(ReadFile(f.file + ".bak"), f.bytes);
+
+    const std::string folder = f.dir.File("sortie \xC3\xA0");
+    const Result all = Cli(f.dir, {"export-all", f.file, folder});
+    EXPECT_EQ(all.code, 0) << all.err;
+    EXPECT_EQ(all.out.substr(0, all.out.find('\n')), folder + "/" + name + ".0.tga");
+    EXPECT_EQ(ReadFile(folder + "/" + name + ".2.tga").size(), 18u + 3 * 128 * 128);
+
+    const std::string missing = f.dir.File("manqu\xC3\xA9.bl4");
+    const Result r = Cli(f.dir, {"info", missing});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "velvane-cli: Cannot open file " + missing + " (No such file or directory)\n");
 }

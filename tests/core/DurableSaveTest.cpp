@@ -1,81 +1,25 @@
-// What a save leaves on disk when it is killed, when it fails and when the file system lacks a
-// feature: the target is the old file or the new one, never a mix; the backup is the old file;
-// no temporary file is left behind. Each case runs with the unnamed temporary file and with
-// the named one taken where the file system has none.
+// What a save leaves on disk when it fails and when the file system lacks a feature: the target
+// is the old file or the new one, never a mix; the backup is the old file; no temporary file is
+// left behind. Each case runs with the unnamed temporary file and with the named one taken
+// where the file system has none. (DurableSavePosixTest.cpp: permission bits, killed saves.)
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <map>
-#include <random>
-#include <thread>
 
+#include "DurableSaveFixtures.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/PodBdfStream.h"
-#include "platform/FileSystemFallbacks.h"
+#include "platform/FileUtils.h"
 #include "platform/PendingFile.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
+#include "support/BuildTarget.h"
 #include "support/FolderFaults.h"
-#include "support/PbdfEncoder.h"
 #include "support/TempFiles.h"
 
 using namespace fixtures;
+using namespace durable;
 namespace fs = std::filesystem;
-
-namespace {
-
-using Files = std::map<std::string, Bytes>;
-
-// Forces file-system fallbacks for its lifetime.
-class Forced {
-public:
-    explicit Forced(TFileSystemFallbacks forced) : saved_(ForcedFileSystemFallbacks()) {
-        ForcedFileSystemFallbacks() = forced;
-    }
-    ~Forced() { ForcedFileSystemFallbacks() = saved_; }
-    Forced(const Forced&) = delete;
-    Forced& operator=(const Forced&) = delete;
-
-private:
-    TFileSystemFallbacks saved_;
-};
-
-struct TempForm {
-    const char* what;
-    TFileSystemFallbacks forced;
-};
-const TempForm kTempForms[] = {
-    {"unnamed temporary file", {}},
-    {"named temporary file", {.NoUnnamedTempFiles = true}},
-};
-
-// A raw stream: saved, its bytes come out as they are.
-void Fill(TPodBdfStream& s, const Bytes& bytes, uint32_t key = 0, int32_t blockLength = 0) {
-    s.Reset();
-    if (!bytes.empty()) {
-        s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    }
-    s.XorKey = key;
-    s.BlockLength = blockLength;
-}
-
-mode_t ModeOf(const std::string& name) {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-bool StartsWith(const Bytes& whole, const Bytes& part) {
-    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
-}
-
-} // namespace
 
 TEST(DurableSave, TheTemporaryFileHasNoNameWhereTheFileSystemAllows) {
     for (const TempForm& form : kTempForms) {
@@ -88,7 +32,7 @@ TEST(DurableSave, TheTemporaryFileHasNoNameWhereTheFileSystemAllows) {
             TSafeFileWriter out(target);
             out.WriteBuffer(bytes.data(), 5);
             const Files during = FolderBytes(dir.Path());
-            if (form.forced.NoUnnamedTempFiles) {
+            if (form.forced.NoUnnamedTempFiles || kBuiltForWindows) {
                 ASSERT_EQ(during.size(), 1u);
                 EXPECT_EQ(during.begin()->first.rfind(".out.bin.velvane-", 0), 0u);
             } else {
@@ -105,26 +49,6 @@ TEST(DurableSave, TheTemporaryFileHasNoNameWhereTheFileSystemAllows) {
     }
 }
 
-TEST(DurableSave, ReplacedFilesKeepTheirPermissionBitsNewOnesFollowTheUmask) {
-    const mode_t mask = ::umask(022);
-    for (const TempForm& form : kTempForms) {
-        SCOPED_TRACE(form.what);
-        Forced forced(form.forced);
-        TempDir dir;
-        TPodBdfStream s;
-        Fill(s, {1, 2, 3, 4});
-        s.SaveToFile(dir.File("new.bin"));
-        EXPECT_EQ(ModeOf(dir.File("new.bin")), 0644u);
-        WriteFile(dir.File("old.bin"), {9});
-        ::chmod(dir.File("old.bin").c_str(), 0640);
-        s.SaveToFile(dir.File("old.bin"));
-        EXPECT_EQ(ModeOf(dir.File("old.bin")), 0640u);
-        EXPECT_EQ(FolderBytes(dir.Path()), (Files{{"new.bin", {1, 2, 3, 4}}, //
-                                                  {"old.bin", {1, 2, 3, 4}}}));
-    }
-    ::umask(mask);
-}
-
 TEST(DurableSave, FailuresLeaveEveryFileAsItWasAndNoTemporaryFile) {
     for (const TempForm& form : kTempForms) {
         SCOPED_TRACE(form.what);
@@ -134,12 +58,14 @@ TEST(DurableSave, FailuresLeaveEveryFileAsItWasAndNoTemporaryFile) {
         const std::string locked = dir.File("locked.bl4");
         WriteFile(old, {'o', 'l', 'd'});
         WriteFile(locked, {'l', 'o', 'c', 'k'});
-        ::chmod(locked.c_str(), 0444);
+        fs::permissions(Utf8Path(locked), fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read); // read-only on Windows
+
         fs::create_directory(dir.File("folder.bl4"));
         TPodBdfStream s;
         Fill(s, Bytes(256 * 1024, 7));
         const Files before = FolderBytes(dir.Path());
-        {
+        if (!kBuiltForWindows) {            // Windows has no file-size limit to fill the disk with
             FileSizeLimit limit(64 * 1024); // the disk fills part-way
             EXPECT_THROW(s.SaveToFile(old), EWriteError);
         }
@@ -223,13 +149,16 @@ TEST(DurableSave, WithoutHardLinksOrANoReplaceRenameTheBackupIsStillMade) {
         TempDir dir;
         const std::string name = dir.File("RACE.bl4");
         WriteFile(name, {'o', 'l', 'd'});
-        ::chmod(name.c_str(), 0640);
+        fs::permissions(Utf8Path(name),
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         TPodBdfStream s;
         Fill(s, {1, 2, 3, 4});
         SaveWithBackup(s, name);
         EXPECT_EQ(FolderBytes(dir.Path()),
                   (Files{{"RACE.bl4", {1, 2, 3, 4}}, {"RACE.bl4.bak", {'o', 'l', 'd'}}}));
-        EXPECT_EQ(ModeOf(name), 0640u);
+        if (!kBuiltForWindows) { // Windows has no permission bits
+            EXPECT_EQ(ModeOf(name), 0640u);
+        }
         // The backup keeps the oldest version.
         Fill(s, {5, 6, 7, 8});
         SaveWithBackup(s, name);
@@ -240,90 +169,5 @@ TEST(DurableSave, WithoutHardLinksOrANoReplaceRenameTheBackupIsStillMade) {
         Fill(s, {1, 2, 3, 4}, 0x4B21, 1); // refused by the writer
         EXPECT_THROW(SaveWithBackup(s, name), EStreamError);
         EXPECT_EQ(FolderBytes(dir.Path()), (Files{{"RACE.bl4", {5, 6, 7, 8}}}));
-    }
-}
-
-// A saving process killed at moments spread over its whole run (start-up, encoding, writing,
-// flushing, renaming, exit). The target is the old or the new file, the backup the old one. An
-// unnamed temporary file never outlives the process; the only name it can leave is the one it
-// holds between its link and the rename over an existing target, and then it is complete.
-// The named temporary file of the fallback can stay behind, cut short: it never replaces the
-// target.
-TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewFileAndNoPartialFile) {
-    constexpr uint32_t kKey = 0x4B21;
-    constexpr uint32_t kBlock = 0x1000;
-    constexpr size_t kBlocks = 512; // 8 MiB
-    constexpr int kKills = 6;
-    const Bytes oldFile = EncodeWords(PlainWords(kBlocks, kBlock, 1), kKey, kBlock);
-    const std::vector<uint32_t> newPlain = PlainWords(kBlocks, kBlock, 2);
-    const Bytes newFile = EncodeWords(newPlain, kKey, kBlock);
-    TPodBdfStream s;
-    Fill(s, ContentBytes(newPlain), kKey, kBlock);
-    const unsigned seed = std::random_device{}();
-    std::mt19937 random(seed);
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    for (const TempForm& form : kTempForms) {
-        SCOPED_TRACE(form.what);
-        Forced forced(form.forced); // the child inherits it
-        TempDir dir;
-        const std::string target = dir.File("race.bl4");
-        // Runs one save from the old file in a child; kills it after killAfter when given.
-        auto save = [&](std::chrono::microseconds killAfter) {
-            fs::remove_all(dir.Path());
-            fs::create_directories(dir.Path());
-            WriteFile(target, oldFile);
-            const pid_t child = ::fork();
-            if (child == 0) {
-                try {
-                    SaveWithBackup(s, target);
-                } catch (...) {
-                    ::_exit(1);
-                }
-                ::_exit(0);
-            }
-            if (killAfter.count() > 0) {
-                std::this_thread::sleep_for(killAfter);
-                ::kill(child, SIGKILL);
-            }
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            return status;
-        };
-        const auto start = std::chrono::steady_clock::now();
-        const int status = save(std::chrono::microseconds(0));
-        const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - start);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        ASSERT_EQ(FolderBytes(dir.Path()),
-                  (Files{{"race.bl4", newFile}, {"race.bl4.bak", oldFile}}));
-        for (int kill = 0; kill < kKills; ++kill) {
-            // One moment in each sixth of the run.
-            std::uniform_int_distribution<long> within(kill * whole.count() / kKills,
-                                                       (kill + 1) * whole.count() / kKills);
-            const std::chrono::microseconds at(within(random) + 1);
-            SCOPED_TRACE("killed after " + std::to_string(at.count()) + " of " +
-                         std::to_string(whole.count()) + " us");
-            save(at);
-            Files files = FolderBytes(dir.Path());
-            ASSERT_EQ(files.count("race.bl4"), 1u);
-            const Bytes left = files["race.bl4"];
-            EXPECT_TRUE(left == oldFile || left == newFile);
-            if (files.count("race.bl4.bak") != 0) {
-                EXPECT_EQ(files["race.bl4.bak"], oldFile);
-            } else {
-                EXPECT_EQ(left, oldFile); // the backup comes before the new file
-            }
-            files.erase("race.bl4");
-            files.erase("race.bl4.bak");
-            for (const auto& [name, bytes] : files) {
-                EXPECT_EQ(name.rfind(".race.bl4.velvane-", 0), 0u) << name;
-                if (form.forced.NoUnnamedTempFiles) {
-                    EXPECT_TRUE(StartsWith(newFile, bytes)) << name;
-                } else {
-                    EXPECT_EQ(bytes, newFile) << name;
-                    EXPECT_EQ(left, oldFile) << name;
-                }
-            }
-        }
     }
 }

@@ -6,18 +6,19 @@
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "imaging/PodUtils.h"
 #include "pbdf/PbdfCodec.h"
 #include "pbdf/PodBdfStream.h"
+#include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
+#include "support/BuildTarget.h"
 #include "support/ImageFiles.h"
 #include "support/PbdfEncoder.h"
 #include "support/TempFiles.h"
@@ -122,11 +123,10 @@ TEST(PbdfLimits, FileLargerThanAStreamHoldsIsRefusedAndChangesNothing) {
     const std::string small = dir.File("small.bl4");
     fixtures::WriteFile(small, fixtures::EncodeWords({4}, 0x4B21, 0));
     const std::string huge = dir.File("huge 3 GiB.bl4");
-    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    const bool sized = ::ftruncate(fd, off_t{3} << 30) == 0;
-    ::close(fd);
-    if (!sized) {
+    fixtures::WriteFile(huge, {});
+    std::error_code sizing;
+    std::filesystem::resize_file(Utf8Path(huge), std::uintmax_t{3} << 30, sizing);
+    if (sizing) {
         GTEST_SKIP() << "the file system cannot hold a sparse 3 GiB file";
     }
 
@@ -194,18 +194,24 @@ TEST(NameLimits, HighBytesAreNoMarkers) {
 
 // --- Paths --------------------------------------------------------------------------------
 
-// Folder and file names with spaces, UTF-8 and bytes that are not UTF-8 (Latin-1) load, save,
-// and appear unchanged in the messages that name them.
+// Folder and file names with spaces, UTF-8 and (where names are bytes, on POSIX) bytes that are
+// not UTF-8 load, save, and appear unchanged in the messages that name them.
 TEST(PathLimits, SpacesAndNonAsciiNamesLoadSaveAndShowInMessages) {
-    const std::vector<std::string> names = {"with space.bl4", "d\xC3\xA9j\xC3\xA0 vu \xC3\xBC.bl4",
-                                            "\xE9t\xE9 latin1.bl4", "\xE6\x97\xA5\xE6\x9C\xAC.bl4"};
+    std::vector<std::string> names = {"with space.bl4", "d\xC3\xA9j\xC3\xA0 vu \xC3\xBC.bl4",
+                                      "\xE6\x97\xA5\xE6\x9C\xAC.bl4"};
+    if (!fixtures::kBuiltForWindows) {
+        names.push_back("\xE9t\xE9 latin1.bl4");
+    }
     const TBytes file = fixtures::EncodeWords(fixtures::PlainWords(3, 128), 0x4B21, 128);
     for (const std::string& name : names) {
         TempDir dir;
-        const auto folder = dir.Path() / "dossier \xC3\xA9t\xC3\xA9 ";
-        std::filesystem::create_directories(folder);
-        const std::string path = (folder / name).string();
-        const std::string copy = (folder / ("copie " + name)).string();
+        // Windows drops a space at the end of a name; POSIX keeps it.
+        const std::string folder =
+            dir.File(fixtures::kBuiltForWindows ? "dossier \xC3\xA9t\xC3\xA9"
+                                                : "dossier \xC3\xA9t\xC3\xA9 ");
+        std::filesystem::create_directories(Utf8Path(folder));
+        const std::string path = folder + "/" + name;
+        const std::string copy = folder + "/copie " + name;
         fixtures::WriteFile(path, file);
 
         TPodBdfStream stream;
@@ -224,7 +230,7 @@ TEST(PathLimits, SpacesAndNonAsciiNamesLoadSaveAndShowInMessages) {
         } catch (const EStreamError& e) {
             EXPECT_EQ(std::string(e.what()), "Checksum error while loading file \"" + path + "\"");
         }
-        const std::string missing = (folder / ("gone " + name)).string();
+        const std::string missing = folder + "/gone " + name;
         try {
             stream.LoadFromFile(missing);
             ADD_FAILURE() << "a missing file loaded: " << name;

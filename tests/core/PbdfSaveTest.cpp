@@ -2,8 +2,6 @@
 // and that a failing save never leaves a damaged file in place of the one it replaces.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -11,7 +9,9 @@
 
 #include "pbdf/BackupSave.h"
 #include "pbdf/PodBdfStream.h"
+#include "platform/FileUtils.h"
 #include "platform/StreamErrors.h"
+#include "support/BuildTarget.h"
 #include "support/FolderFaults.h"
 #include "support/PbdfEncoder.h"
 #include "support/TempFiles.h"
@@ -237,16 +237,19 @@ TEST(PbdfSave, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
 }
 
 TEST(PbdfSave, ReplacingKeepsPermissionBits) {
+    if (kBuiltForWindows) {
+        GTEST_SKIP() << "POSIX permission bits; Windows files have none";
+    }
+    namespace fs = std::filesystem;
     TempDir dir;
     const std::string target = dir.File("mode.bl4");
     WriteFile(target, {1});
-    ::chmod(target.c_str(), 0640);
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, mode);
     TPodBdfStream s;
     Fill(s, {1, 2, 3, 4}, 0, 0);
     s.SaveToFile(target);
-    struct stat st {};
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(fs::status(target).permissions(), mode); // 0640
 }
 
 TEST(BackupSave, FirstSaveKeepsTheOldFileLaterSavesKeepTheBackup) {

@@ -1,10 +1,10 @@
 #pragma once
 // The file-system faults the fault suites cause, and what they compare before and after: every
 // file of a folder with its bytes, a folder no one may write into (root included), and a cap
-// on the size of the files this process writes (a disk that fills part-way).
+// on the size of the files this process writes (a disk that fills part-way). FolderFaultsPosix.cpp
+// and FolderFaultsWindows.cpp arrange the faults on each system; Windows can arrange neither.
 
-#include <sys/resource.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,12 +13,13 @@
 
 namespace fixtures {
 
-// Every regular file below folder, hidden ones included, by its path relative to folder.
+// Every regular file below folder, hidden ones included, by its path relative to folder (UTF-8).
 std::map<std::string, Bytes> FolderBytes(const std::filesystem::path& folder);
 
 // While alive, nothing can be created in or removed from the folder: its mode is 0555 and, for
 // root (whom mode bits do not stop), it is immutable. Active() is false where that cannot be
-// arranged (no immutable flag on this file system, or root without the capability).
+// arranged (no immutable flag on this file system, or root without the capability; Windows,
+// whose read-only attribute on a folder does not stop files being made in it).
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(std::filesystem::path folder);
@@ -37,16 +38,17 @@ private:
 };
 
 // While alive, no file this process writes may grow past limit bytes: writes fail part-way as
-// on a full disk (SIGXFSZ ignored, as the programs' entries do).
+// on a full disk (SIGXFSZ ignored, as the programs' entries do). POSIX only: Windows has no such
+// limit, and there it caps nothing.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t limit);
+    explicit FileSizeLimit(std::uint64_t limit);
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit previous_{};
+    std::uint64_t previousSoft_ = 0;
     void (*previousHandler_)(int) = nullptr;
 };
 

@@ -6,25 +6,49 @@
 
 #include <unistd.h>
 
+#include "platform/FileUtils.h"
+
 namespace fixtures {
+
+namespace {
+// Removes the folder with everything in it, also what a test made read-only: a folder without
+// its write bit (POSIX), a file with the read-only attribute (which Windows will not delete).
+void RemoveAll(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code ignored;
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(folder, ec);
+}
+} // namespace
 
 TempDir::TempDir() {
     static int counter = 0;
     path_ = std::filesystem::temp_directory_path() /
             ("velvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
+    RemoveAll(path_); // left by an earlier run of the same process id
     std::filesystem::create_directories(path_);
 }
 
 TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
+    RemoveAll(path_);
+}
+
+std::string TempDir::File(const std::string& name) const {
+    return PathText(path_ / Utf8Path(name));
+}
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(Utf8Path(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     out.close();
     if (!out) {
@@ -38,7 +62,7 @@ void WriteFile(const std::string& name, const Bytes& bytes) {
 
 Bytes ReadFile(const std::string& name) {
     // One read of the whole size: byte-wise iteration takes seconds per MiB under the sanitizers.
-    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    std::ifstream in(Utf8Path(name), std::ios::binary | std::ios::ate);
     if (!in) {
         throw std::runtime_error("cannot read " + name);
     }

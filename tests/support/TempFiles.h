@@ -19,14 +19,20 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // The UTF-8 name of name (UTF-8) in the folder, as the program's functions take it.
+    std::string File(const std::string& name) const;
     const std::filesystem::path& Path() const { return path_; }
 
 private:
     std::filesystem::path path_;
 };
 
-// Writes the whole file, replacing any of that name; raises std::runtime_error on failure.
+// A path in UTF-8, the encoding of the program's file names on every system (path::string()
+// gives the Windows code page there).
+std::string PathText(const std::filesystem::path& path);
+
+// Whole files by UTF-8 name. Writes the whole file, replacing any of that name; raises
+// std::runtime_error on failure.
 void WriteFile(const std::string& name, const uint8_t* data, size_t size);
 void WriteFile(const std::string& name, const Bytes& bytes);
 
