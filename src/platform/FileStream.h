@@ -43,6 +43,11 @@ protected:
     THandle Handle() const { return handle_; }
 
 private:
+    // One system call's share of a read or write (FileStreamPosix.cpp, FileStreamWindows.cpp):
+    // the bytes moved, 0 at the end of the file, or -1 with lastError_ set.
+    int32_t ReadOnce(char* out, int32_t count);
+    int32_t WriteOnce(const char* in, int32_t count);
+
     THandle handle_ = NoHandle;
     std::string fileName_;
     std::error_code lastError_;

@@ -48,50 +48,28 @@ void TFileStream::CloseHandle() {
     }
 }
 
-int32_t TFileStream::Read(void* buffer, int32_t count) {
-    if (count <= 0) {
-        return 0;
+int32_t TFileStream::ReadOnce(char* out, int32_t count) {
+    ssize_t n = 0;
+    do {
+        n = ::read(Fd(handle_), out, static_cast<size_t>(count));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        lastError_ = ErrnoCode(errno);
+        return -1;
     }
-    auto* out = static_cast<char*>(buffer);
-    int32_t done = 0;
-    lastError_ = {};
-    while (done < count) {
-        const ssize_t n = ::read(Fd(handle_), out + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            lastError_ = ErrnoCode(errno);
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return static_cast<int32_t>(n);
 }
 
-int32_t TFileStream::Write(const void* buffer, int32_t count) {
-    if (count <= 0) {
-        return 0;
+int32_t TFileStream::WriteOnce(const char* in, int32_t count) {
+    ssize_t n = 0;
+    do {
+        n = ::write(Fd(handle_), in, static_cast<size_t>(count));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        lastError_ = ErrnoCode(errno);
+        return -1;
     }
-    const auto* in = static_cast<const char*>(buffer);
-    int32_t done = 0;
-    lastError_ = {};
-    while (done < count) {
-        const ssize_t n = ::write(Fd(handle_), in + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            lastError_ = ErrnoCode(errno);
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return static_cast<int32_t>(n);
 }
 
 int32_t TFileStream::Seek(int32_t offset, uint16_t origin) {

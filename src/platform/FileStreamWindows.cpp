@@ -68,46 +68,22 @@ void TFileStream::CloseHandle() {
     }
 }
 
-int32_t TFileStream::Read(void* buffer, int32_t count) {
-    if (count <= 0) {
-        return 0;
+int32_t TFileStream::ReadOnce(char* out, int32_t count) {
+    DWORD n = 0;
+    if (!::ReadFile(Win(handle_), out, static_cast<DWORD>(count), &n, nullptr)) {
+        lastError_ = LastWindowsError();
+        return -1;
     }
-    auto* out = static_cast<char*>(buffer);
-    int32_t done = 0;
-    lastError_ = {};
-    while (done < count) {
-        DWORD n = 0;
-        if (!::ReadFile(Win(handle_), out + done, static_cast<DWORD>(count - done), &n, nullptr)) {
-            lastError_ = LastWindowsError();
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return static_cast<int32_t>(n);
 }
 
-int32_t TFileStream::Write(const void* buffer, int32_t count) {
-    if (count <= 0) {
-        return 0;
+int32_t TFileStream::WriteOnce(const char* in, int32_t count) {
+    DWORD n = 0;
+    if (!::WriteFile(Win(handle_), in, static_cast<DWORD>(count), &n, nullptr)) {
+        lastError_ = LastWindowsError();
+        return -1;
     }
-    const auto* in = static_cast<const char*>(buffer);
-    int32_t done = 0;
-    lastError_ = {};
-    while (done < count) {
-        DWORD n = 0;
-        if (!::WriteFile(Win(handle_), in + done, static_cast<DWORD>(count - done), &n, nullptr)) {
-            lastError_ = LastWindowsError();
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return static_cast<int32_t>(n);
 }
 
 int32_t TFileStream::Seek(int32_t offset, uint16_t origin) {

@@ -5,66 +5,20 @@
 #include <QDir>
 #include <QPushButton>
 
-#include <csignal>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <map>
+#include <string>
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
+#include "support/FolderFaults.h"
 
 namespace {
 
-// While alive, no file this process writes may grow past limit bytes: writes fail part-way as
-// on a full disk (SIGXFSZ ignored, as the program's entry does).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+using fixtures::FileSizeLimit;
 
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
-// Sets or clears the immutable flag, which stops even root from creating files in a folder.
-bool SetImmutable(const QString& folder, bool on) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    int flags = 0;
-    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return ok;
-}
-
-std::map<QString, QByteArray> Snapshot(const QString& folder) {
-    std::map<QString, QByteArray> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QFile file(folder + "/" + name);
-        file.open(QIODevice::ReadOnly);
-        files[name] = file.readAll();
-    }
-    return files;
+// Every file of the test's folder with its bytes.
+std::map<std::string, fixtures::Bytes> Snapshot(const QString& folder) {
+    return fixtures::FolderBytes(folder.toStdString());
 }
 
 TEST_F(MainFormTest, WritesFailingPartWayLeaveEveryTargetAsItWas) {
@@ -169,17 +123,13 @@ TEST_F(MainFormTest, SaveIntoAReadOnlyFolderKeepsTheFileAndMakesNoBackup) {
     const QString track = Write("ro/track.bl4", fixture.file.bytes);
     Open(track);
     const QString folder = Path("ro");
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    if (::geteuid() == 0 && !SetImmutable(folder, true)) {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fixtures::ReadOnlyFolder readOnly(folder.toStdString());
+    if (!readOnly.Active()) {
         GTEST_SKIP() << "cannot make a read-only folder here";
     }
     Answer(*form->SaveDialog, track);
     Click(form->SaveButton);
-    if (::geteuid() == 0) {
-        SetImmutable(folder, false);
-    }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    readOnly.Release();
     EXPECT_EQ(errors, QStringList({"Cannot create file " + track}));
     EXPECT_EQ(Read(track), fixture.file.bytes);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"track.bl4"}));
