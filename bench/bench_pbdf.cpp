@@ -3,7 +3,9 @@
 // one.
 //
 // Baselines of the physical limit: read_stream reads the cached file through one reused 128 KiB
-// buffer, as cat does; write_plain writes the file's bytes from warm memory in one write.
+// buffer, as cat does; write_plain writes the file's bytes from warm memory in one write, and
+// write_durable then flushes file and folder to the disk as a save does (a save's own ratio is
+// to write_durable; the one to write_plain shows what the flush costs).
 // read_plain, the earlier baseline, reads into a freshly allocated buffer and so pays the page
 // faults of fresh memory that the loader pays too; it is kept for comparison.
 #include <fcntl.h>
@@ -102,14 +104,23 @@ void Load(benchmark::State& state, const Layout& layout) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-void WritePlain(benchmark::State& state, const Layout& layout) {
+// The file's bytes written from warm memory in one write; durable: then flushed to the disk
+// with the folder, as a save flushes them.
+void WritePlain(benchmark::State& state, const Layout& layout, bool durable) {
     const std::string source = FileFor(layout);
     const std::string target = source + ".out";
+    const std::string folder = std::filesystem::path(target).parent_path().string();
     const auto size = static_cast<size_t>(std::filesystem::file_size(source));
     std::vector<uint8_t> bytes(size, 0x5A);
     for (auto _ : state) {
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+        if (durable) {
+            ::fsync(fd);
+            const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            ::fsync(dir);
+            ::close(dir);
+        }
         ::close(fd);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
@@ -199,12 +210,15 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("load/" + n).c_str(), Load, layout)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("write_plain/" + n).c_str(), WritePlain, layout)
+            benchmark::RegisterBenchmark(("write_plain/" + n).c_str(), WritePlain, layout, false)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("write_durable/" + n).c_str(), WritePlain, layout, true)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("save/" + n).c_str(), Save, layout)
                 ->Unit(benchmark::kMillisecond);
             reporter.AddRatio("load/" + n, "read_stream/" + n);
             reporter.AddRatio("load/" + n, "read_plain/" + n);
+            reporter.AddRatio("save/" + n, "write_durable/" + n);
             reporter.AddRatio("save/" + n, "write_plain/" + n);
         }
         benchmark::RegisterBenchmark("decode_chained/portable", DecodeChained,
