@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchRatios.h"
 #include "pbdf/PbdfCodec.h"
 #include "pbdf/PodBdfStream.h"
@@ -25,18 +26,9 @@
 #include "support/TempFiles.h"
 
 namespace {
-constexpr int32_t kFileBytes = 64 * 1024 * 1024;
-
-struct Layout {
-    const char* name;
-    uint32_t key;
-    int32_t blockLength;
-};
-constexpr Layout kLayouts[] = {
-    {"xor_0x1000", 0x4B21, 0x1000},
-    {"chained_0x900", 0x7A64, 0x900},
-    {"unblocked", 0x4B21, 0},
-};
+using benchfiles::kLayouts;
+using Layout = benchfiles::TLayout;
+constexpr int32_t kFileBytes = benchfiles::kLayoutFileBytes;
 
 // Files live in a fresh folder of their own, so that benchmarks run side by side never meet.
 std::string FileFor(const Layout& layout) {
@@ -44,15 +36,10 @@ std::string FileFor(const Layout& layout) {
     return folder.File(std::string("bench-") + layout.name);
 }
 
-// Writes a file of about 64 MiB in the layout (whole blocks only) once per run, encoded by the
-// tests' fixture builder rather than the writer measured here.
+// Writes the file once per run, encoded by the tests' fixture builder rather than the writer
+// measured here.
 void MakeFile(const Layout& layout) {
-    const auto length = static_cast<uint32_t>(layout.blockLength);
-    const size_t blocks = length > 0 ? kFileBytes / 4 / length : 0;
-    std::vector<uint32_t> words =
-        fixtures::RandomWords(length > 0 ? blocks * (length - 1) : kFileBytes / 4, 42);
-    words[0] = static_cast<uint32_t>(length > 0 ? blocks * length * 4 : words.size() * 4);
-    fixtures::WriteFile(FileFor(layout), fixtures::EncodeWords(words, layout.key, length));
+    benchfiles::MakeLayoutFile(FileFor(layout), layout);
 }
 
 // What cat does: the file read to its end through one small buffer that stays warm.

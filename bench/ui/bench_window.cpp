@@ -1,8 +1,9 @@
 // The window's Open command on a 16 MiB file of 300 textures (load, report, scan, a tree of
-// 300 nodes with their rectangles) against the loader alone on the same file, the selection
-// of a texture or rectangle node (details, preview, outline, repaint), and the re-import after
-// an external editor's save (from the file's change to the repainted preview) against the
-// Import command with the same PNG, in one run on the offscreen platform.
+// 300 nodes with their rectangles), first in a new window and then repeated, against the loader
+// alone on the same file; the selection of a texture or rectangle node (details, preview,
+// outline, repaint); and the re-import after an external editor's save (from the file's change
+// to the repainted preview) against the Import command with the same PNG; in one run on the
+// offscreen platform.
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,15 +17,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchRatios.h"
 #include "pbdf/PodFiles.h"
-#include "support/PbdfEncoder.h"
 #include "support/TempFiles.h"
-#include "support/TextureContent.h"
 #include "textures/PodTextures.h"
 #include "ui/ExternalEditing.h"
 #include "ui/ImageControl.h"
@@ -33,56 +33,21 @@
 
 namespace {
 
-constexpr int32_t kFileBytes = 16 * 1024 * 1024;
-constexpr int32_t kBlockLength = 0x1000;
-constexpr int kLargeTextures = 69;  // 256 x 256, the file's first directory
-constexpr int kSmallTextures = 231; // 128 x 128, a later directory
-constexpr int kRectsPerTexture = 4;
+constexpr int32_t kFileBytes = benchfiles::kTexturesFileBytes;
+constexpr int kLargeTextures = benchfiles::kLargeTextures;
+constexpr int kSmallTextures = benchfiles::kSmallTextures;
 
 std::string BenchFile() {
     return (std::filesystem::temp_directory_path() / "velvane-bench-window.bl4").string();
 }
 
-// A directory of textures with four rectangles each, then their pixels: random bytes, like real
-// pictures, scanned byte by byte.
-void AddDirectory(fixtures::Content& content, int textures, int side, std::mt19937& random) {
-    std::vector<fixtures::RectList> lists(static_cast<size_t>(textures));
-    for (int t = 0; t < textures; ++t) {
-        for (int r = 0; r < kRectsPerTexture; ++r) {
-            const uint32_t edge = static_cast<uint32_t>(r) * 64;
-            lists[static_cast<size_t>(t)].push_back(
-                {"tex" + std::to_string(t) + "_" + std::to_string(r) + ".tga", edge, edge,
-                 edge + 63, edge + 63});
-        }
-    }
-    content.Directory(lists);
-    const size_t pixelBytes = static_cast<size_t>(textures) * side * side * 2;
-    for (size_t i = 0; i < pixelBytes; i += 4) {
-        content.Word(static_cast<uint32_t>(random()));
-    }
-}
-
-// Writes the file once per run (encoded by the tests' fixture builder, not by the writer) and
-// checks that the scan finds exactly its 300 textures.
+// Writes the file once per run (encoded by the tests' fixture builder, not by the writer),
+// checked to hold exactly its 300 textures.
 void MakeFile() {
-    std::mt19937 random(2024);
-    fixtures::Content content;
-    content.Word(0).Word(0x01020304);
-    AddDirectory(content, kLargeTextures, 256, random);
-    AddDirectory(content, kSmallTextures, 128, random);
-    const int32_t dataBytes = kFileBytes / 4 / kBlockLength * (kBlockLength - 1) * 4;
-    if (content.Size() > dataBytes) {
-        std::fprintf(stderr, "bench_window: content too large\n");
-        std::exit(1);
-    }
-    content.Fill(static_cast<size_t>(dataBytes - content.Size()), 0x5A);
-    const fixtures::PbdfFile file = fixtures::EncodePbdf(content.Bytes(), 0x4B21, kBlockLength);
-    fixtures::WriteFile(BenchFile(), file.bytes);
-
-    TPodTextures textures;
-    ScanTextures(file.content.data(), static_cast<int32_t>(file.content.size()), 1, 4, textures);
-    if (textures.size() != kLargeTextures + kSmallTextures) {
-        std::fprintf(stderr, "bench_window: the scan found %zu textures\n", textures.size());
+    try {
+        benchfiles::MakeTexturesFile(BenchFile());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_window: %s\n", error.what());
         std::exit(1);
     }
 }
@@ -109,9 +74,10 @@ void BM_ScanLoadedContent(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
-// A shown window with the bench file open; dialog and error boxes answered without windows.
-struct TOpenWindow {
-    TOpenWindow() {
+// A shown window whose Open dialog answers with the bench file; error boxes answered without
+// windows.
+struct TShownWindow {
+    TShownWindow() {
         form.OnErrorBox = [](const QString& text) {
             std::fprintf(stderr, "error box: %s\n", text.toLocal8Bit().constData());
         };
@@ -120,11 +86,38 @@ struct TOpenWindow {
             return true;
         };
         form.show();
-        form.OpenButtonClick();
         QApplication::processEvents();
     }
     TMainForm form;
 };
+
+// The same with the bench file open.
+struct TOpenWindow : TShownWindow {
+    TOpenWindow() {
+        form.OpenButtonClick();
+        QApplication::processEvents();
+    }
+};
+
+// The first Open in a new window: nothing to clear, no memory kept from an earlier file.
+void BM_FirstOpenCommand(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<TShownWindow>();
+        state.ResumeTiming();
+        window->form.OpenButtonClick();
+        state.PauseTiming();
+        const bool filled =
+            window->form.TexsTreeView->topLevelItemCount() == kLargeTextures + kSmallTextures;
+        window.reset();
+        state.ResumeTiming();
+        if (!filled) {
+            state.SkipWithError("the tree does not hold 300 nodes");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
 
 void BM_OpenCommand(benchmark::State& state) {
     TOpenWindow window;
@@ -297,6 +290,7 @@ void BM_ImportCommandPng(benchmark::State& state) {
 
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanLoadedContent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstOpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectTextureNode)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
@@ -322,6 +316,7 @@ int main(int argc, char** argv) {
     MakeFile();
     const int result = RunWithRatios(argc, argv, [](TRatioReporter& reporter) {
         reporter.AddRatio("BM_ScanLoadedContent", "BM_LoadFromFile");
+        reporter.AddRatio("BM_FirstOpenCommand", "BM_LoadFromFile");
         reporter.AddRatio("BM_OpenCommand", "BM_LoadFromFile");
         reporter.AddRatio("BM_ReimportAfterEditorSave/0/real_time",
                           "BM_ImportCommandPng/real_time");

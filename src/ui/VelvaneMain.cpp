@@ -389,7 +389,12 @@ void TMainForm::LoadFile(const QString& fullName) {
     const std::string file = LocalPath(fullName);
     const QString name = FromLocal(ExtractFileName(file));
     const QString folder = FromLocal(ExtractFilePath(file));
-    QSettings().setValue(OpenFolderKey, folder);
+    // Stored only when it changes: every store rewrites and flushes the settings file, which
+    // would cost a repeated Open of the same folder more than its scan.
+    QSettings settings;
+    if (settings.value(OpenFolderKey).toString() != folder) {
+        settings.setValue(OpenFolderKey, folder);
+    }
 
     OpenEdit->setText(name);
     OpenEdit->setToolTip(fullName);
