@@ -5,7 +5,8 @@
 #include "imaging/PodUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fuzz::TImageFormat bmp{BmpToRgb565, Rgb565ToBmp, BmpToPal8, Pal8ToBmp};
+    static const fuzz::TImageFormat bmp{BmpToRgb565, Rgb565ToBmp, BmpToPal8, Pal8ToBmp,
+                                        BmpToRgb888};
     fuzz::CheckImporters(bmp, data, size);
     return 0;
 }

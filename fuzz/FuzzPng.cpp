@@ -1,11 +1,13 @@
 // The PNG importer over arbitrary files (chunk CRCs made right first, see PngChecksums.h), for
 // direct-colour and paletted textures of 128 x 128 and 256 x 256. A refusal leaves both
 // destinations empty; an accepted file gives exactly the texture's bytes, and writing them as
-// PNG and reading that file gives them back.
+// PNG and reading that file gives them back. The true-colour reader of the remap as in
+// ImageImport.h.
 
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "ImageImport.h"
 #include "PngChecksums.h"
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
@@ -58,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const int32_t side : {128, 256}) {
         for (const bool paletted : {false, true}) {
             CheckImport(png, paletted, side);
+        }
+        if (!png.empty()) {
+            fuzz::CheckTrueColour(PngToRgb888, png.data(), png.size(), side);
         }
     }
     return 0;

@@ -5,7 +5,8 @@
 #include "imaging/PodUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fuzz::TImageFormat tga{TgaToRgb565, Rgb565ToTga, TgaToPal8, Pal8ToTga};
+    static const fuzz::TImageFormat tga{TgaToRgb565, Rgb565ToTga, TgaToPal8, Pal8ToTga,
+                                        TgaToRgb888};
     fuzz::CheckImporters(tga, data, size);
     return 0;
 }

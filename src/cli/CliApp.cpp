@@ -22,6 +22,7 @@ struct TArgs {
     std::string Image;
     std::string Format;
     std::string Output;
+    std::string Remap;
     long long Index = 0;
     bool Json = false;
 };
@@ -86,6 +87,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     imp->add_option("--format", a.Format, "tga, bmp or png (default: from IMAGE's extension)")
         ->transform(formatCheck);
     imp->add_option("--output", a.Output, "Save to this file instead of over FILE");
+    const auto remapCheck = CLI::IsMember({"nearest", "dither"}, CLI::ignore_case);
+    imp->add_option("--remap", a.Remap,
+                    "For a true-colour IMAGE on a paletted texture: map its colours onto the "
+                    "texture's palette, nearest or dither (Floyd-Steinberg); the palette stays")
+        ->transform(remapCheck);
 
     auto* impAll = app.add_subcommand(
         "import-all", "Import the images export-all wrote into DIR back into FILE (every image "
@@ -97,6 +103,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "tga, bmp or png (default: whichever of the three each texture has)")
         ->transform(formatCheck);
     impAll->add_option("--output", a.Output, "Save to this file instead of over FILE");
+    impAll
+        ->add_option("--remap", a.Remap,
+                     "For true-colour images of paletted textures: map their colours onto the "
+                     "palette, nearest or dither (Floyd-Steinberg); the palette stays")
+        ->transform(remapCheck);
 
     try {
         app.parse(argc, argv);
@@ -123,9 +134,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         } else if (*all) {
             ExportAllCommand(a.File, a.Out, a.Format, out);
         } else if (*imp) {
-            ImportCommand(a.File, a.Index, a.Image, a.Format, a.Output);
+            ImportCommand(a.File, a.Index, a.Image, a.Format, a.Output, a.Remap);
         } else if (*impAll) {
-            ImportAllCommand(a.File, a.Out, a.Format, a.Output, out);
+            ImportAllCommand(a.File, a.Out, a.Format, a.Output, out, a.Remap);
         }
         CheckOutput(out);
     } catch (const TUsageError& e) {

@@ -95,6 +95,30 @@ void ExportOne(TOpenedFile& opened, size_t index, TImageFormat format, const std
     Concerning(target, [&] { image.SaveToFile(target); });
 }
 
+// "nearest" or "dither" (as the option parser gives them), else none.
+std::optional<TRemapMethod> RemapMethod(const std::string& name) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    return SameTextAscii(name, "dither") ? TRemapMethod::Dither : TRemapMethod::Nearest;
+}
+
+// The image file's bytes for the texture; with a remap method, a true-colour image for a
+// paletted texture is mapped onto the texture's palette instead of refused.
+TConvertedTexture ConvertImage(TOpenedFile& opened, const TPodTexture& texture, TImageFormat format,
+                               const std::string& path, std::optional<TRemapMethod> remap) {
+    TMemoryStream source;
+    source.LoadFromFile(path);
+    if (!remap) {
+        return ConvertTextureImage(texture, format, source);
+    }
+    TConvertedTexture converted = ReadTextureImage(texture, format, source, true);
+    if (converted.NeedsRemap()) {
+        RemapTextureImage(opened.Stream, texture, *remap, converted);
+    }
+    return converted;
+}
+
 void SaveTo(const TOpenedFile& opened, const std::string& target) {
     Concerning(target, [&] { SaveWithBackup(opened.Stream, target); });
 }
@@ -246,18 +270,15 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
 }
 
 void ImportCommand(const std::string& file, long long index, const std::string& image,
-                   const std::string& format, const std::string& output) {
+                   const std::string& format, const std::string& output, const std::string& remap) {
     const TImageFormat chosen = ChooseFormat(format, image);
     TOpenedFile opened;
     Open(file, opened, true);
     const size_t i = CheckedIndex(opened, index);
     const TPodTexture& texture = opened.Textures[i];
     RefuseUnsavable(opened.Stream, file);
-    const TConvertedTexture converted = Concerning(image, [&] {
-        TMemoryStream source;
-        source.LoadFromFile(image);
-        return ConvertTextureImage(texture, chosen, source);
-    });
+    const TConvertedTexture converted = Concerning(
+        image, [&] { return ConvertImage(opened, texture, chosen, image, RemapMethod(remap)); });
     Concerning(TextureOfFile(file, i), [&] {
         if (!WriteTextureBytes(opened.Stream, texture, converted.Pixels, converted.Palette)) {
             throw EStreamError("Internal error");
@@ -267,7 +288,7 @@ void ImportCommand(const std::string& file, long long index, const std::string& 
 }
 
 void ImportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
-                      const std::string& output, std::ostream& out) {
+                      const std::string& output, std::ostream& out, const std::string& remap) {
     const std::optional<TImageFormat> chosen =
         format.empty() ? std::nullopt : std::optional(ChooseFormat(format, ""));
     TOpenedFile opened;
@@ -300,9 +321,8 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
         }
         const TTextureImageFile& image = found.front();
         TConvertedTexture converted = Concerning(image.Path, [&] {
-            TMemoryStream source;
-            source.LoadFromFile(image.Path);
-            return ConvertTextureImage(opened.Textures[i], image.Format, source);
+            return ConvertImage(opened, opened.Textures[i], image.Format, image.Path,
+                                RemapMethod(remap));
         });
         Concerning(TextureOfFile(file, i), [&] { batch.Add(i, image.Path, std::move(converted)); });
     }

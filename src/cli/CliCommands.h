@@ -26,8 +26,10 @@ void ExportCommand(const std::string& file, long long index, const std::string& 
                    const std::string& format);
 void ExportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
                       std::ostream& out);
+// remap: "nearest", "dither" (any case) or "" for none.
 void ImportCommand(const std::string& file, long long index, const std::string& image,
-                   const std::string& format, const std::string& output);
+                   const std::string& format, const std::string& output,
+                   const std::string& remap = "");
 // Imports DIR/NAME.i.EXT, as export-all names them, into every texture that has one; one save.
 void ImportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
-                      const std::string& output, std::ostream& out);
+                      const std::string& output, std::ostream& out, const std::string& remap = "");

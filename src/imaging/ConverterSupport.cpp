@@ -49,7 +49,7 @@ TPixelLayout MeasurePixelsOrRefuse(int32_t width, int32_t height, int32_t textur
 }
 
 void RefuseFile(const char* required) {
-    throw EStreamError(PodConst::FormatText(PodConst::SUnsupportedImageFile, required));
+    throw EUnsupportedImageFile(PodConst::FormatText(PodConst::SUnsupportedImageFile, required));
 }
 
 void RefuseSize(int32_t width, int32_t height) {

@@ -37,7 +37,7 @@ std::optional<TPixelLayout> MeasurePixels(int32_t width, int32_t height,
 TPixelLayout MeasurePixelsOrRefuse(int32_t width, int32_t height, int32_t textureBytesPerPixel,
                                    int32_t fileBytesPerPixel, int32_t headerBytes);
 
-// Raise EStreamError "Unsupported image file (required: <required>)".
+// Raise EUnsupportedImageFile "Unsupported image file (required: <required>)".
 [[noreturn]] void RefuseFile(const char* required);
 // Raise EStreamError "Unsupported image size (required: <width>x<height>)".
 [[noreturn]] void RefuseSize(int32_t width, int32_t height);

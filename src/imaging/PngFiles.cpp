@@ -290,6 +290,14 @@ void PngToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height)
     pixels.WriteBuffer(texture.data(), layout.TextureBytes);
 }
 
+void PngToRgb888(TStream& image, TStream& pixels, int32_t width, int32_t height) {
+    TPngReader reader(image);
+    const TPixelLayout layout = reader.Check(false, width, height);
+    auto file = NewBuffer(layout.FilePixels);
+    reader.ReadRows(false, file.data(), layout);
+    pixels.WriteBuffer(file.data(), layout.FilePixels);
+}
+
 void PngToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height) {
     TPngReader reader(image);
     const TPixelLayout layout = reader.Check(true, width, height);

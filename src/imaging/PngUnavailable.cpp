@@ -29,3 +29,7 @@ void PngToRgb565(TStream&, TStream&, int32_t, int32_t) {
 void PngToPal8(TStream&, TStream&, TStream&, int32_t, int32_t) {
     Unavailable();
 }
+
+void PngToRgb888(TStream&, TStream&, int32_t, int32_t) {
+    Unavailable();
+}

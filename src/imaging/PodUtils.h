@@ -43,6 +43,16 @@ void PngToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
 // above raise EStreamError(PodConst::SPngNotAvailable).
 bool PngAvailable();
 
+// True-colour files read in full 8 bits a channel, for a remap onto a paletted texture's
+// palette: uncompressed 24 or 32-bit TGA and BMP (a 32-bit BMP also with the bit fields of
+// that layout) and 8-bit RGB or RGBA PNG. pixels receives width x height pixels of 3 bytes,
+// blue, green, red, the top row first; a fourth byte, alpha or unused, is dropped. TGA and BMP
+// files of another kind are refused with "Uncompressed RGB888 or RGBA8888" (a BMP without its
+// signature as "Windows Bitmap"), PNG files as the direct-colour PNG importer refuses them.
+void TgaToRgb888(TStream& image, TStream& pixels, int32_t width, int32_t height);
+void BmpToRgb888(TStream& image, TStream& pixels, int32_t width, int32_t height);
+void PngToRgb888(TStream& image, TStream& pixels, int32_t width, int32_t height);
+
 // A device-independent bitmap: the 40-byte information header (a negative biHeight: rows
 // top-down), a colour table (8-bit bitmaps only, 256 entries of blue, green, red, 0) and pixel
 // rows, each starting at a multiple of 4 bytes. The window wraps Bits in an image without

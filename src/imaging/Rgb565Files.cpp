@@ -1,8 +1,9 @@
 // Direct-colour textures (RGB565) to and from uncompressed 24-bit TGA and BMP files.
 // Exporters write the header, then take the whole texture and widen it row by row straight
 // into the file's pixels, the texture's last row first. Importers check the header, take every
-// row of the file and only then narrow them into the texture's bytes. Bytes are taken from and
-// put into a memory stream's own memory where it offers it, so no row is copied on the way.
+// row of the file and only then narrow them into the texture's bytes; they read through the
+// true-colour reader that the remap onto a palette uses too. Bytes are taken from and put into
+// a memory stream's own memory where it offers it, so no row is copied on the way.
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include "imaging/ImageHeaders.h"
 #include "imaging/PodUtils.h"
 #include "imaging/Rgb565Pixels.h"
+#include "imaging/TrueColorReaders.h"
 #include "pbdf/PodConst.h"
 
 using namespace imaging;
@@ -36,18 +38,14 @@ void WriteFileRows(TStream& pixels, TStream& dest, int32_t fileStride, const TPi
     file.Finish();
 }
 
-// Reads the file's rows (fileStride bytes each, padding included), then narrows each into the
-// texture; topDown says the file's first row is the texture's top row, otherwise its last.
-void WriteTextureRows(TStream& image, TStream& pixels, int32_t fileStride, bool topDown,
-                      const TPixelLayout& layout) {
-    std::unique_ptr<uint8_t[]> scratch;
-    const uint8_t* file = ReadBytes(image, layout.Height * fileStride, scratch);
+// Reads every row of the file, then narrows each into the texture.
+void WriteTextureRows(TTrueColorFile file, TStream& pixels) {
+    file.ReadAll();
+    const TPixelLayout& layout = file.Layout();
     TOutputBytes texture(pixels, layout.TextureBytes);
-    for (int32_t y = 0; y < layout.Height; ++y) {
-        const int32_t textureY = topDown ? y : layout.Height - 1 - y;
-        ReduceBgrRow(file + int64_t{y} * fileStride,
-                     texture.Data() + int64_t{textureY} * layout.TextureRow, layout.Width);
-    }
+    file.ForEachRow([&](const uint8_t* bgr, int32_t textureY) {
+        ReduceBgrRow(bgr, texture.Data() + int64_t{textureY} * layout.TextureRow, layout.Width);
+    });
     texture.Finish();
 }
 
@@ -89,45 +87,15 @@ void Rgb565ToBmp(TStream& pixels, TStream& dest, int32_t width, int32_t height) 
 }
 
 void TgaToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height) {
-    std::array<uint8_t, TTgaHeader::ByteSize> raw;
-    image.ReadBuffer(raw.data(), TTgaHeader::ByteSize);
-    const auto header = TTgaHeader::Unpack(raw.data());
-    const bool acceptable = header.ColorMapType == 0 && header.ImageType == 2 &&
-                            header.ColorMapFirst == 0 && header.ColorMapLength == 0 &&
-                            header.ColorMapEntrySize == 0 && header.PixelDepth == 24 &&
-                            (header.Descriptor & ~TTgaHeader::TopLeftOrigin) == 0;
-    if (!acceptable) {
-        RefuseFile(PodConst::SUncompressedRgb888);
-    }
-    const auto layout =
-        MeasurePixels(width, height, TextureBytesPerPixel, FileBytesPerPixel, TTgaHeader::ByteSize);
-    if (!layout || header.Width != width || header.Height != height) {
-        RefuseSize(width, height);
-    }
-    SkipBytes(image, header.IdLength);
-
-    const bool topDown = (header.Descriptor & TTgaHeader::TopLeftOrigin) != 0;
-    WriteTextureRows(image, pixels, layout->FileRow, topDown, *layout);
+    WriteTextureRows(TTrueColorFile::OpenTga(image, TTrueColorDepths::Only24,
+                                             PodConst::SUncompressedRgb888, width, height,
+                                             TextureBytesPerPixel),
+                     pixels);
 }
 
 void BmpToRgb565(TStream& image, TStream& pixels, int32_t width, int32_t height) {
-    // The information header is taken as 40 bytes whatever biSize says; bfOffBits finds the
-    // pixels past anything longer.
-    const auto [fileHeader, info] = ReadBmpHeaders(image);
-    if (info.biBitCount != 24 || info.biCompression != 0) {
-        RefuseFile(PodConst::SUncompressedRgb888);
-    }
-    const bool topDown = info.biHeight < 0;
-    const int64_t fileHeight = topDown ? -int64_t{info.biHeight} : int64_t{info.biHeight};
-    const auto layout =
-        MeasurePixels(width, height, TextureBytesPerPixel, FileBytesPerPixel, BmpHeadersSize);
-    if (!layout || info.biWidth != width || fileHeight != height) {
-        RefuseSize(width, height);
-    }
-    if (fileHeader.bfOffBits > BmpHeadersSize) {
-        SkipBytes(image, int64_t{fileHeader.bfOffBits} - BmpHeadersSize);
-    }
-
-    // Every row with its padding, the last row's included.
-    WriteTextureRows(image, pixels, layout->PaddedRow, topDown, *layout);
+    WriteTextureRows(TTrueColorFile::OpenBmp(image, TTrueColorDepths::Only24,
+                                             PodConst::SUncompressedRgb888, width, height,
+                                             TextureBytesPerPixel),
+                     pixels);
 }

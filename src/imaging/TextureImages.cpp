@@ -1,5 +1,6 @@
 #include "imaging/TextureImages.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "imaging/Palette.h"
@@ -26,13 +27,14 @@ struct TFormatConverters {
     void (*ToRgb565)(TStream& image, TStream& pixels, int32_t width, int32_t height);
     void (*ToPal8)(TStream& image, TStream& pixels, TStream& palette, int32_t width,
                    int32_t height);
+    void (*ToRgb888)(TStream& image, TStream& pixels, int32_t width, int32_t height);
 };
 
 // One row a format, in the order of TImageFormat.
 constexpr TFormatConverters kConverters[] = {
-    {Rgb565ToTga, Pal8ToTga, TgaToRgb565, TgaToPal8},
-    {Rgb565ToBmp, Pal8ToBmp, BmpToRgb565, BmpToPal8},
-    {Rgb565ToPng, Pal8ToPng, PngToRgb565, PngToPal8},
+    {Rgb565ToTga, Pal8ToTga, TgaToRgb565, TgaToPal8, TgaToRgb888},
+    {Rgb565ToBmp, Pal8ToBmp, BmpToRgb565, BmpToPal8, BmpToRgb888},
+    {Rgb565ToPng, Pal8ToPng, PngToRgb565, PngToPal8, PngToRgb888},
 };
 static_assert(std::size(kConverters) == static_cast<size_t>(TImageFormat::Png) + 1);
 
@@ -117,8 +119,58 @@ TConvertedTexture ConvertTextureImage(const TPodTexture& texture, TImageFormat f
     return converted;
 }
 
+TConvertedTexture ReadTextureImage(const TPodTexture& texture, TImageFormat format, TStream& image,
+                                   bool remapChosen) {
+    const int32_t start = image.GetPosition();
+    std::string refusal;
+    try {
+        return ConvertTextureImage(texture, format, image);
+    } catch (const EUnsupportedImageFile& e) {
+        if (!texture.IsPaletted()) {
+            throw;
+        }
+        refusal = e.what();
+    }
+    // Not an indexed image: perhaps a true-colour one, which a remap can bring onto the page.
+    image.SetPosition(start);
+    TMemoryStream trueColor;
+    try {
+        ConvertersOf(format).ToRgb888(image, trueColor, texture.Width, texture.Height);
+    } catch (const EUnsupportedImageFile&) {
+        throw EUnsupportedImageFile(refusal);
+    } catch (const EStreamError&) {
+        if (!remapChosen) {
+            throw EUnsupportedImageFile(refusal);
+        }
+        throw;
+    }
+    TConvertedTexture converted;
+    converted.TrueColor.assign(trueColor.Memory(), trueColor.Memory() + trueColor.Size());
+    converted.Refusal = refusal;
+    return converted;
+}
+
+void RemapTextureImage(TPodBdfStream& content, const TPodTexture& texture, TRemapMethod method,
+                       TConvertedTexture& converted) {
+    ReadAt(content, texture.PalData, converted.Palette, imaging::PaletteBytes);
+    imaging::TPalette palette;
+    std::copy_n(converted.Palette.Memory(), imaging::PaletteBytes, palette.begin());
+    converted.Pixels.SetSize(PixelBytes(texture));
+    converted.Pixels.SetPosition(0);
+    RemapToPalette(converted.TrueColor.data(), palette, method, converted.Pixels.Memory(),
+                   texture.Width, texture.Height);
+    converted.TrueColor.clear();
+}
+
 bool ImportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,
-                   TStream& image) {
-    const TConvertedTexture converted = ConvertTextureImage(texture, format, image);
+                   TStream& image, std::optional<TRemapMethod> remap) {
+    if (!remap) {
+        const TConvertedTexture converted = ConvertTextureImage(texture, format, image);
+        return WriteTextureBytes(content, texture, converted.Pixels, converted.Palette);
+    }
+    TConvertedTexture converted = ReadTextureImage(texture, format, image, true);
+    if (converted.NeedsRemap()) {
+        RemapTextureImage(content, texture, *remap, converted);
+    }
     return WriteTextureBytes(content, texture, converted.Pixels, converted.Palette);
 }

@@ -26,6 +26,7 @@ inline constexpr const char* SUnsupportedImageSize = "Unsupported image size (re
 inline constexpr const char* SPngNotAvailable = "PNG is not available in this build";
 
 inline constexpr const char* SUncompressedRgb888 = "Uncompressed RGB888";
+inline constexpr const char* SUncompressedRgb888OrRgba8888 = "Uncompressed RGB888 or RGBA8888";
 inline constexpr const char* SWindowsBitmap = "Windows Bitmap";
 inline constexpr const char* SUncompressedPal888 = "Uncompressed PAL888";
 inline constexpr const char* SUncompressedPal8888 = "Uncompressed PAL8888";

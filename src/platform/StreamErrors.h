@@ -61,6 +61,14 @@ public:
     explicit EFCreateError(const std::string& fileName, std::error_code systemError = {});
 };
 
+// "Unsupported image file (required: %s)": an image importer does not read files of this kind
+// (the size refusal is a plain EStreamError). Told apart so that an import can try the file
+// another way, as a true-colour image for a paletted page.
+class EUnsupportedImageFile : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
 // "Out of memory while expanding memory stream", also used where a size would not fit the
 // streams' signed 32-bit sizes.
 class EOutOfMemory : public EStreamError {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "CliFixtures.h"
+#include "support/ImageFiles.h"
 #include "support/PngPixels.h"
 
 using namespace clifix;
@@ -353,4 +354,65 @@ TEST(CliNames, NonAsciiNamesInArgumentsFilesAndMessages) {
     const Result r = Cli(f.dir, {"info", missing});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "velvane-cli: Cannot open file " + missing + " (No such file or directory)\n");
+}
+
+TEST(CliExportImport, RemapBringsATrueColourImageOntoThePalette) {
+    Fixture f(true);
+    const auto doc = nlohmann::json::parse(Cli(f.dir, {"list", f.file, "--json"}).out);
+    const size_t pal = doc["textures"][0]["palData"].get<size_t>();
+    const size_t pix = doc["textures"][0]["pixData"].get<size_t>();
+    const std::vector<uint8_t>& content = f.Decoded();
+    // The page in true colour, as an editor writes it once a layer has touched it: each pixel
+    // its entry's colour, a 24-bit TGA, top row first.
+    TgaHeaderFields header;
+    header.imageType = 2;
+    header.width = header.height = 256;
+    header.depth = 24;
+    header.descriptor = 0x20;
+    std::vector<uint8_t> tga = TgaHeader(header);
+    for (size_t i = 0; i < 256 * 256; ++i) {
+        const uint8_t* colour = &content[pal + 3 * content[pix + i]];
+        tga.insert(tga.end(), {colour[2], colour[1], colour[0]});
+    }
+    const std::string page = f.dir.File("page.tga");
+    WriteFile(page, tga);
+
+    const Result refused = Cli(f.dir, {"import", f.file, "0", page});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "velvane-cli: " + page +
+                               ": Unsupported image file (required: Uncompressed PAL888)\n");
+
+    for (const char* method : {"nearest", "Dither"}) {
+        SCOPED_TRACE(method);
+        const std::string out = f.dir.File(std::string(method) + ".bl3");
+        const Result r =
+            Cli(f.dir, {"import", f.file, "0", page, "--remap", method, "--output", out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string dumped = f.dir.File(std::string(method) + ".dmp");
+        ASSERT_EQ(Cli(f.dir, {"dump", out, dumped}).code, 0);
+        const std::vector<uint8_t> after = ReadFile(dumped);
+        ASSERT_EQ(after.size(), content.size());
+        // Every pixel shows the colour it showed; nothing else changed, the palette included.
+        for (size_t i = 0; i < content.size(); ++i) {
+            if (i < pix || i >= pix + 256 * 256) {
+                ASSERT_EQ(after[i], content[i]) << "byte " << i;
+                continue;
+            }
+            for (size_t c = 0; c < 3; ++c) {
+                ASSERT_EQ(content[pal + 3 * after[i] + c], content[pal + 3 * content[i] + c])
+                    << "pixel " << i - pix;
+            }
+        }
+    }
+    EXPECT_EQ(ReadFile(f.file), f.bytes);
+
+    Fixture direct;
+    const std::string small = f.dir.File("small.bmp");
+    ASSERT_EQ(Cli(direct.dir, {"export", direct.file, "2", small}).code, 0); // 128 x 128
+    const Result wrongSize = Cli(f.dir, {"import", f.file, "0", small, "--remap", "nearest"});
+    EXPECT_EQ(wrongSize.code, 1);
+    EXPECT_EQ(wrongSize.err,
+              "velvane-cli: " + small + ": Unsupported image size (required: 256x256)\n");
+    EXPECT_EQ(Cli(f.dir, {"import", f.file, "0", page, "--remap", "best"}).code, 2);
+    EXPECT_EQ(ReadFile(f.file), f.bytes);
 }
