@@ -406,6 +406,21 @@ TEST(CliExportImport, RemapBringsATrueColourImageOntoThePalette) {
     }
     EXPECT_EQ(ReadFile(f.file), f.bytes);
 
+    // import-all takes the same answer for the images of its folder.
+    const std::string folder = f.dir.File("images");
+    std::filesystem::create_directory(folder);
+    const std::string inFolder = folder + "/pal.bl3.0.tga";
+    std::filesystem::copy_file(page, inFolder);
+    const Result allRefused = Cli(f.dir, {"import-all", f.file, folder});
+    EXPECT_EQ(allRefused.code, 1);
+    EXPECT_NE(allRefused.err.find(inFolder + ": Unsupported image file"), std::string::npos)
+        << allRefused.err;
+    const std::string allOut = f.dir.File("all.bl3");
+    const Result all =
+        Cli(f.dir, {"import-all", f.file, folder, "--remap", "nearest", "--output", allOut});
+    EXPECT_EQ(all.code, 0) << all.err;
+    EXPECT_EQ(ReadFile(f.file), f.bytes);
+
     Fixture direct;
     const std::string small = f.dir.File("small.bmp");
     ASSERT_EQ(Cli(direct.dir, {"export", direct.file, "2", small}).code, 0); // 128 x 128
