@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUndoStack>
 
 #include "imaging/TextureImages.h"
 #include "platform/MemoryStream.h"
@@ -102,7 +103,7 @@ bool TMainForm::IsOpenedFile(const QString& target) const {
 bool TMainForm::MayDiscardContent() {
     // A save the editor has just made counts among the changes.
     ExternalEditing->CheckNow();
-    if (!isWindowModified()) {
+    if (UndoStack->isClean()) {
         return true;
     }
     const QString name = OpenEdit->text();
@@ -155,6 +156,10 @@ void TMainForm::EditExternallyCommand() {
     TMemoryStream image;
     ExportTexture(*PodStream, Textures[static_cast<size_t>(index)], EditFormat, image);
     const bool wasEditing = ExternalEditing->IsEditing(index);
+    if (!wasEditing) {
+        // A new session asks again how a true-colour save comes in.
+        editorRemaps_.erase(index);
+    }
     const QString extension = EditExtension;
     const QString path = ExternalEditing->Begin(
         index, node->text(0) + extension,
@@ -187,8 +192,9 @@ void TMainForm::ExternalFileSaved(int texture, const QByteArray& content) {
         TMemoryStream image;
         image.WriteBuffer(content.constData(), static_cast<int32_t>(content.size()));
         image.SetPosition(0);
-        ImportIntoTexture(texture, EditFormat, image);
-        RefreshShownTexture(texture);
+        ImportIntoTexture(texture, EditFormat, image, [this, texture](const QString& refusal) {
+            return EditorRemapMethod(texture, refusal);
+        });
     });
 }
 

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "ui/PodFilter.h"
 #include "ui/PreviewZoom.h"
 #include "ui/ScopeExit.h"
+#include "ui/TextureChange.h"
 #include "ui/TreeView.h"
 #include "ui/WidgetColours.h"
 
@@ -273,6 +275,7 @@ void TMainForm::CreateControls() {
     }
 
     CreateRoundTripCommands();
+    CreateUndoCommands();
 
     setMinimumSize(640, 480);
     resize(640, 480);
@@ -386,6 +389,7 @@ void TMainForm::LoadFile(const QString& fullName) {
         return;
     }
     ExternalEditing->StopAll();
+    editorRemaps_.clear();
     const std::string file = LocalPath(fullName);
     const QString name = FromLocal(ExtractFileName(file));
     const QString folder = FromLocal(ExtractFilePath(file));
@@ -432,7 +436,7 @@ void TMainForm::LoadFile(const QString& fullName) {
     PreviewZoom->ActualSize();
     PodStream->Reset();
     Textures.clear();
-    setWindowModified(false);
+    UndoStack->clear();
     openedPath_.clear();
 
     const TFileStamp stamp = TFileStamp::Of(fullName);
@@ -613,27 +617,48 @@ void TMainForm::ImportCommand() {
     }
     TMemoryStream file;
     file.LoadFromFile(LocalPath(ImpoDialog->FileName));
-    ImportIntoTexture(index, PictureFormat(*ImpoDialog), file);
+    // A remap the user declines ends the command as a refusal does.
+    if (!ImportIntoTexture(
+            index, PictureFormat(*ImpoDialog), file,
+            [this, index](const QString& refusal) { return AskRemapMethod(index, refusal); })) {
+        return;
+    }
     // Show the texture again; the tree keeps its selection.
     TexsTreeViewChange(node);
 }
 
-void TMainForm::ImportIntoTexture(int index, TImageFormat format, TStream& image) {
+bool TMainForm::ImportIntoTexture(int index, TImageFormat format, TStream& image,
+                                  const TRemapChoice& chooseRemap) {
     const TPodTexture& texture = Textures[static_cast<size_t>(index)];
-    TMemoryStream pixelsBefore;
-    TMemoryStream paletteBefore;
-    ReadTextureBytes(*PodStream, texture, pixelsBefore, paletteBefore);
-    // A refused image ends the command here; converted bytes of the wrong size change nothing.
-    if (!ImportTexture(*PodStream, texture, format, image)) {
+    // A refused image ends the command here, as does a remap the user declines.
+    TConvertedTexture converted = ReadTextureImage(texture, format, image);
+    if (converted.NeedsRemap()) {
+        const std::optional<TRemapMethod> method =
+            chooseRemap(QString::fromStdString(converted.Refusal));
+        if (!method) {
+            return false;
+        }
+        RemapTextureImage(*PodStream, texture, *method, converted);
+    }
+    TTextureBytes before;
+    ReadTextureBytes(*PodStream, texture, before.Pixels, before.Palette);
+    // Converted bytes of the wrong size change nothing.
+    if (!WriteTextureBytes(*PodStream, texture, converted.Pixels, converted.Palette)) {
         ShowMessage(QStringLiteral("Internal error"));
-        return;
+        return true;
     }
-    TMemoryStream pixels;
-    TMemoryStream palette;
-    ReadTextureBytes(*PodStream, texture, pixels, palette);
-    if (!SameBytes(pixels, pixelsBefore) || !SameBytes(palette, paletteBefore)) {
-        setWindowModified(true);
+    TTextureBytes after;
+    after.Pixels = std::move(converted.Pixels);
+    if (texture.IsPaletted()) {
+        after.Palette = std::move(converted.Palette);
     }
+    if (SameBytes(after.Pixels, before.Pixels) && SameBytes(after.Palette, before.Palette)) {
+        return true;
+    }
+    UndoStack->push(new TTextureChange(
+        QStringLiteral("Import ") + TextureName(index), index, std::move(before), std::move(after),
+        [this](int texture, const TTextureBytes& bytes) { WriteTextureChange(texture, bytes); }));
+    return true;
 }
 
 void TMainForm::DumpCommand() {
@@ -664,7 +689,7 @@ bool TMainForm::SaveCommand() {
     if (overOpened) {
         openedStamp_ = TFileStamp::Of(target);
     }
-    setWindowModified(false);
+    UndoStack->setClean();
     return true;
 }
 

@@ -14,17 +14,26 @@
 // zoom (TPreviewZoom). Settings (the Open dialog's last folder, the editor) are kept with
 // QSettings. These commands are in MainFormRoundTrip.cpp.
 //
+// Every change to the content (an Import, each import of an editor's save) is one step of
+// UndoStack (TTextureChange), undone by Ctrl+Z and the texture's menu and redone by
+// Ctrl+Shift+Z or Ctrl+Y; the modified mark is shown while the stack is not at its clean
+// state, which Save sets and opening a file starts from. A true-colour image for a paletted
+// texture is not refused at once: the user may map it onto the texture's palette instead
+// (OnAskRemap); in an editor's session the choice is asked once and kept for its later saves.
+// These commands are in MainFormUndo.cpp.
+//
 // Every handler runs inside one guard: an exception ends the command where it is, the
 // command's closing steps run, and the message is shown in the error box (a critical message
 // box titled "Velvane"); nothing escapes into Qt's event loop. Every modal box can be answered
 // by tests instead (OnErrorBox, OnShowMessage, each dialog's Executor, OnAskSaveChanges,
-// OnAskReplaceChangedFile, OnAskEditorCommand) and the editor's start replaced
+// OnAskReplaceChangedFile, OnAskEditorCommand, OnAskRemap) and the editor's start replaced
 // (OnLaunchEditor), so no test ever waits on a modal window.
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -42,12 +51,14 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTreeWidgetItem;
+class QUndoStack;
 class TImage;
 class TExternalEditing;
 class TMemo;
 class TPanel;
 class TPreviewZoom;
 class TTreeView;
+struct TTextureBytes;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -104,6 +115,10 @@ public:
     TPreviewZoom* PreviewZoom;
     // The textures being edited in an external editor.
     TExternalEditing* ExternalEditing;
+    // The changes to the content since it was loaded, and their commands in the texture's menu.
+    QUndoStack* UndoStack;
+    QAction* UndoAction;
+    QAction* RedoAction;
 
     // The window's questions and the editor's start; null shows the box or starts the editor
     // chosen in the settings (LaunchEditor), which returns why it could not, or empty.
@@ -111,6 +126,8 @@ public:
     std::function<bool(const QString& name)> OnAskReplaceChangedFile;
     std::function<std::optional<QString>(const QString& current)> OnAskEditorCommand;
     std::function<QString(const QString& file)> OnLaunchEditor;
+    // name: the texture's node; refusal: why the image cannot come in as it is.
+    std::function<TRemapAnswer(const QString& name, const QString& refusal)> OnAskRemap;
 
     static constexpr const char* ApplicationTitle = "Velvane";
 
@@ -137,6 +154,8 @@ public slots:
     void EditorSettingClick();
     // The editor saved content in the file of texture: imported as Import does.
     void ExternalFileSaved(int texture, const QByteArray& content);
+    void UndoClick();
+    void RedoClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -151,6 +170,7 @@ private:
     void Guarded(const std::function<void()>& command);
 
     void CreateRoundTripCommands();
+    void CreateUndoCommands();
 
     void OpenCommand();
     // Open's steps once the file is chosen; fullName is an absolute path.
@@ -169,10 +189,24 @@ private:
     // it; the texture's node and index once the user confirmed a file, else null.
     QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
     void ShowOutline(const TPodTexture& texture, const TPodTextureRect& rect);
+    // How a true-colour image for a paletted texture comes in, given why it is refused as it
+    // is; nothing when the user keeps the refusal.
+    using TRemapChoice = std::function<std::optional<TRemapMethod>(const QString& refusal)>;
     // Imports image (read from its position) into texture index as Import does: a refusal
-    // raises, converted bytes of the wrong size show "Internal error"; a change of the content
-    // sets the modified mark.
-    void ImportIntoTexture(int index, TImageFormat format, TStream& image);
+    // raises (a true-colour image for a paletted texture only when it cannot be remapped),
+    // converted bytes of the wrong size show "Internal error"; a change of the content is one
+    // step on UndoStack. False when the user declined the remap.
+    bool ImportIntoTexture(int index, TImageFormat format, TStream& image,
+                           const TRemapChoice& chooseRemap);
+    // Asks how the image comes onto texture index (OnAskRemap).
+    std::optional<TRemapMethod> AskRemapMethod(int index, const QString& refusal);
+    // The choice for saves in the editor's session of texture index: asked at the first
+    // true-colour save, then kept until the session ends.
+    std::optional<TRemapMethod> EditorRemapMethod(int index, const QString& refusal);
+    // Writes a step's bytes into texture index and shows the change.
+    void WriteTextureChange(int index, const TTextureBytes& bytes);
+    // The text of texture index's node in the tree.
+    QString TextureName(int index) const;
     // Shows the selected node again when its texture is index's or shares its palette.
     void RefreshShownTexture(int index);
 
@@ -182,6 +216,8 @@ private:
     bool IsOpenedFile(const QString& target) const;
 
     bool centred_ = false;
+    // The remap chosen in each texture's editor session.
+    std::map<int, TRemapMethod> editorRemaps_;
     // The file loaded, as it was on disk when loaded or last saved over.
     QString openedPath_;
     TFileStamp openedStamp_;

@@ -102,3 +102,29 @@ std::optional<QString> AskEditorCommand(QWidget* parent, const QString& current)
     }
     return edit->text().trimmed();
 }
+
+TRemapAnswer AskRemap(QWidget* parent, const QString& name, const QString& refusal) {
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), refusal,
+                    QMessageBox::NoButton, parent);
+    box.setInformativeText(
+        QStringLiteral("%1 takes 8-bit indexed images. Its palette can take this image's colours "
+                       "instead: each pixel becomes the nearest colour of the palette, or a "
+                       "dithered mix of them. The palette stays as it is, so the textures that "
+                       "share it keep their colours.")
+            .arg(name));
+    QPushButton* nearest =
+        box.addButton(QStringLiteral("Map to &Nearest Colours"), QMessageBox::AcceptRole);
+    QPushButton* dither =
+        box.addButton(QStringLiteral("Map with &Dithering"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(nearest);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == nearest) {
+        return TRemapAnswer::Nearest;
+    }
+    if (box.clickedButton() == dither) {
+        return TRemapAnswer::Dither;
+    }
+    return TRemapAnswer::Cancel;
+}

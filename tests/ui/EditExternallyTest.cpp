@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QThread>
+#include <QUndoStack>
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
@@ -155,6 +156,72 @@ TEST_F(EditExternallyTest, ARefusedSaveSaysWhyOnceAndTheNextSaveIsImported) {
     EditorSaves(launched[0], Qt::blue, true);
     EXPECT_TRUE(WaitUntil([&] { return ContentPixel(0, 5, 5) == Rgb565(Qt::blue); }));
     EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(EditExternallyTest, EachImportedSaveIsAStepThatUndoPutsBack) {
+    form->EditExternallyClick();
+    ASSERT_EQ(launched.size(), 1);
+    const QColor first(0x10, 0x20, 0x30);
+    for (const QColor colour : {first, QColor(0x80, 0x40, 0x08)}) {
+        EditorSaves(launched[0], colour, false);
+        EXPECT_TRUE(WaitUntil([&] { return ContentPixel(0, 5, 5) == Rgb565(colour); }));
+    }
+    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->UndoStack->undoText(), "Import track.bl4.0");
+
+    form->UndoClick();
+    EXPECT_EQ(ContentPixel(0, 5, 5), Rgb565(first));
+    EXPECT_EQ(ShownTexture(256).pixel(20, 20), Rgb565Colour(Rgb565(first)));
+    form->UndoClick();
+    EXPECT_EQ(std::vector<uint8_t>(form->PodStream->Memory(),
+                                   form->PodStream->Memory() + form->PodStream->Size()),
+              fixture.file.content);
+    EXPECT_FALSE(form->isWindowModified());
+    EXPECT_EQ(ShownTexture(256).pixel(20, 20), Rgb565Colour(winfix::BandColour(20, 20, 256)));
+
+    // The next save in the editor is a new step, as any import.
+    EditorSaves(launched[0], Qt::green, true);
+    EXPECT_TRUE(WaitUntil([&] { return ContentPixel(0, 5, 5) == Rgb565(Qt::green); }));
+    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_TRUE(form->isWindowModified());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(EditExternallyTest, ATrueColourSaveForAPalettedTextureAsksOnceAnEditingSession) {
+    const auto paletted = winfix::PalettedCircuit();
+    Open(Write("track.bl3", paletted.file.bytes));
+    Select(Node(0));
+    QStringList asked;
+    TRemapAnswer answer = TRemapAnswer::Cancel;
+    form->OnAskRemap = [&](const QString& name, const QString&) {
+        asked << name;
+        return answer;
+    };
+    const auto index = [&](int x, int y) {
+        return form->PodStream->Memory()[paletted.pixData[0] + y * 256 + x];
+    };
+    form->EditExternallyClick();
+    ASSERT_EQ(launched.size(), 1);
+
+    // Cancelled: nothing changes, and the next such save asks again.
+    EditorSaves(launched[0], QColor(190, 20, 20), false);
+    EXPECT_TRUE(WaitUntil([&] { return asked.size() == 1; }));
+    Settle();
+    EXPECT_EQ(index(5, 5), 1);
+    EXPECT_FALSE(form->isWindowModified());
+
+    answer = TRemapAnswer::Nearest;
+    EditorSaves(launched[0], QColor(20, 20, 190), false);
+    EXPECT_TRUE(WaitUntil([&] { return index(5, 5) == 3; }));
+    // The choice is kept for the session's later saves.
+    answer = TRemapAnswer::Cancel;
+    EditorSaves(launched[0], QColor(20, 190, 20), true);
+    EXPECT_TRUE(WaitUntil([&] { return index(5, 5) == 2; }));
+    EXPECT_EQ(asked, QStringList({"track.bl3.0", "track.bl3.0"}));
+    const auto palette = winfix::Palette();
+    EXPECT_TRUE(
+        std::equal(palette.begin(), palette.end(), form->PodStream->Memory() + paletted.palData));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 TEST_F(EditExternallyTest, TheTexturesMenuOffersItsCommands) {

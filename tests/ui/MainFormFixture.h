@@ -64,6 +64,10 @@ protected:
             ADD_FAILURE() << "asked for the editor's command";
             return std::optional<QString>();
         };
+        form->OnAskRemap = [](const QString& name, const QString&) {
+            ADD_FAILURE() << "asked how to bring a true-colour image onto " << name.toStdString();
+            return TRemapAnswer::Cancel;
+        };
         form->OnLaunchEditor = [](const QString& file) {
             ADD_FAILURE() << "an editor was started on " << file.toStdString();
             return QStringLiteral("no editor in this test");

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
 #include "support/ImageFiles.h"
@@ -298,21 +300,102 @@ TEST_F(MainFormTest, ImportRefusesAnImageThatDoesNotFitAndChangesNothing) {
         {"TGA read as PNG", "track.bl4", DirectImage(winfix::Rgb565Bands(256), false), 3,
          "Unsupported image file (required: 8-bit RGB PNG)"},
     };
+    // A true-colour image of the right size for a paletted texture shows its refusal in the
+    // question that offers a remap; cancelled, it changes nothing either.
+    QStringList refusals;
+    form->OnAskRemap = [&refusals](const QString&, const QString& refusal) {
+        refusals << refusal;
+        return TRemapAnswer::Cancel;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto& fixture = QString(c.file).endsWith(".bl3") ? paletted : direct;
         Open(Write(c.file, fixture.file.bytes));
         Select(Child(0, 0));
         errors.clear();
+        refusals.clear();
         Answer(*form->ImpoDialog, Write("wrong.img", c.image), c.index);
         Click(form->ImpoButton);
-        EXPECT_EQ(errors, QStringList({c.message}));
+        EXPECT_EQ(errors + refusals, QStringList({c.message}));
         EXPECT_EQ(ContentBytes(*form->PodStream, 0, form->PodStream->Size()), fixture.file.content);
         // The view stays as it was: the rectangle, its outline.
         EXPECT_EQ(MemoLines()[1].left(9), "  Name  :");
         EXPECT_NE(form->RectImage->Picture(), nullptr);
         EXPECT_EQ(Enabled(), "11111");
     }
+}
+
+TEST_F(MainFormTest, ATrueColourImageForAPalettedTextureIsMappedOntoItsPaletteOnRequest) {
+    const auto fixture = winfix::PalettedCircuit();
+    Open(Write("track.bl3", fixture.file.bytes));
+    Select(Node(0));
+    QStringList asked;
+    TRemapAnswer answer = TRemapAnswer::Cancel;
+    form->OnAskRemap = [&](const QString& name, const QString& refusal) {
+        asked << name + ": " + refusal;
+        return answer;
+    };
+    const auto importPng = [&](const QImage& image) {
+        Answer(*form->ImpoDialog, Write("painted.png", QtPng(image)), 3);
+        Click(form->ImpoButton);
+    };
+    const auto index = [&](int x, int y) {
+        return form->PodStream->Memory()[fixture.pixData[0] + y * 256 + x];
+    };
+    // Left half near entry 1 (200, 10, 10), right half near entry 3 (10, 10, 200).
+    QImage halves(256, 256, QImage::Format_RGB888);
+    halves.fill(QColor(190, 20, 20));
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 128; x < 256; ++x) {
+            halves.setPixelColor(x, y, QColor(20, 20, 190));
+        }
+    }
+
+    // Cancelled: the refusal was shown in the question, and nothing changes.
+    importPng(halves);
+    EXPECT_EQ(asked,
+              QStringList({"track.bl3.0: Unsupported image file (required: 8-bit indexed PNG)"}));
+    EXPECT_EQ(ContentBytes(*form->PodStream, 0, form->PodStream->Size()), fixture.file.content);
+    EXPECT_FALSE(form->isWindowModified());
+
+    answer = TRemapAnswer::Nearest;
+    importPng(halves);
+    EXPECT_EQ(index(0, 0), 1);
+    EXPECT_EQ(index(127, 255), 1);
+    EXPECT_EQ(index(128, 0), 3);
+    EXPECT_EQ(index(255, 255), 3);
+    EXPECT_EQ(ShownTexture(256).pixel(200, 9), qRgb(10, 10, 200));
+    EXPECT_TRUE(form->isWindowModified());
+
+    // Dithered, a dark olive nearest to black (0) comes out as a mix of entries with the
+    // image's mean colour; nearest makes it all black.
+    QImage olive(256, 256, QImage::Format_RGB888);
+    olive.fill(QColor(60, 60, 3));
+    answer = TRemapAnswer::Dither;
+    importPng(olive);
+    const auto palette = winfix::Palette();
+    double red = 0;
+    double green = 0;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            red += palette[3 * index(x, y)];
+            green += palette[3 * index(x, y) + 1];
+        }
+    }
+    EXPECT_NEAR(red / 65536, 60, 2);
+    EXPECT_NEAR(green / 65536, 60, 2);
+    answer = TRemapAnswer::Nearest;
+    importPng(olive);
+    EXPECT_EQ(index(77, 77), 0);
+    EXPECT_EQ(std::count(form->PodStream->Memory() + fixture.pixData[0],
+                         form->PodStream->Memory() + fixture.pixData[0] + 65536, 0),
+              65536);
+
+    // The palette, shared with texture 1, is the same throughout; the other texture untouched.
+    EXPECT_EQ(ContentBytes(*form->PodStream, fixture.palData, 768), palette);
+    EXPECT_EQ(ContentBytes(*form->PodStream, fixture.pixData[1], 65536), winfix::Pal8Bands());
+    EXPECT_EQ(asked.size(), 4);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 TEST_F(MainFormTest, CancellingExportOrImportChangesNothing) {
