@@ -170,6 +170,9 @@ TEST(Rgb888Import, RefusesOtherFormsAndSizesWritingNothing) {
 }
 
 TEST(Rgb888Import, PngGivesTheWidenedColoursOfOurOwnExport) {
+    if (!PngAvailable()) {
+        GTEST_SKIP() << "this build has no PNG";
+    }
     const Bytes words = Rgb565Bytes({0xF800, 0x07E0, 0x001F, 0xFFFF});
     auto texture = StreamOf(words);
     TMemoryStream png;

@@ -126,6 +126,9 @@ TEST(TextureImages, TrueColourImagesComeToAPalettedTextureOnlyByARemap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
+        if (c.format == TImageFormat::Png && !PngAvailable()) {
+            continue; // a build without PNG (Windows) refuses every PNG file before reading it
+        }
         TPalettedContent page;
         const std::vector<uint8_t> before = page.Bytes();
         // Without a remap the paletted importer's refusal stands, whatever the image's size.
