@@ -117,21 +117,18 @@ void Remap(benchmark::State& state, TRemapMethod method, const std::string& imag
 
 int main(int argc, char** argv) {
     using benchmark::RegisterBenchmark;
-    RegisterBenchmark("memcpy/256x256_pixels", CopyPixels)->Repetitions(9);
+    RegisterBenchmark("memcpy/256x256_pixels", CopyPixels);
     const char* images[] = {"page", "gradient", "noise"};
     for (const char* image : images) {
         RegisterBenchmark((std::string("nearest/") + image).c_str(), Remap, TRemapMethod::Nearest,
-                          image)
-            ->Repetitions(9);
+                          image);
         RegisterBenchmark((std::string("dither/") + image).c_str(), Remap, TRemapMethod::Dither,
-                          image)
-            ->Repetitions(9);
+                          image);
     }
     return RunWithRatios(argc, argv, [&](TRatioReporter& reporter) {
         for (const char* image : images) {
             for (const char* method : {"nearest/", "dither/"}) {
-                reporter.AddRatio(std::string(method) + image + "/repeats:9_median",
-                                  "memcpy/256x256_pixels/repeats:9_median");
+                reporter.AddRatio(std::string(method) + image, "memcpy/256x256_pixels");
             }
         }
     });
