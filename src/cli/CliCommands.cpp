@@ -17,6 +17,7 @@
 #include "pbdf/PodFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
 #include "platform/TextUtils.h"
 #include "textures/PodTextures.h"
@@ -257,6 +258,8 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
     }
     const size_t count = opened.Textures.size();
     size_t written = 0;
+    // Every image is flushed as it is written, the folder once at the end.
+    TFolderFlushBatch flushFolderOnce;
     try {
         for (; written < count; ++written) {
             const std::string target = TextureImagePath(folder, file, written, chosen);

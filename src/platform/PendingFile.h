@@ -26,7 +26,8 @@ TPendingFile CreatePendingFile(const std::string& targetName);
 
 // Makes the written file the target: sets its permission bits (those of the file it replaces,
 // else the usual 0666 less umask; on Windows the replaced file's attributes and access rights),
-// flushes it to the disk, gives it the target's name in one atomic step and flushes the folder.
+// flushes it to the disk, gives it the target's name in one atomic step and flushes the folder
+// (at the end of a TFolderFlushBatch, while one is alive).
 // Closes the file in every case. On success the file
 // holds no temporary name any more; on failure (EWriteError, EFCreateError(target)) the target
 // is as it was and DiscardPendingFile removes what is left.
@@ -34,6 +35,11 @@ void PublishPendingFile(TPendingFile& file, const std::string& targetName);
 
 // Closes the file and removes the temporary name, where there still is one.
 void DiscardPendingFile(TPendingFile& file);
+
+// Flushes a folder's entries (new names) to the disk, where the system has such a flush
+// (Windows has none: its renames are written through). A folder that cannot be flushed is
+// left as it is: the files in it are in place already.
+void FlushFolder(const std::string& folder);
 
 // The template of a temporary file's name beside targetName, its last six characters "XXXXXX"
 // to be replaced: ".NAME.velvane-XXXXXX" in the target's folder, NAME cut short (never inside

@@ -11,6 +11,7 @@
 #include "platform/FileSystemFallbacks.h"
 #include "platform/FileUtils.h"
 #include "platform/PendingFile.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
 
 namespace {
@@ -58,16 +59,6 @@ void CloseFd(TPendingFile& file) {
     if (file.Handle >= 0) {
         ::close(Fd(file));
         file.Handle = -1;
-    }
-}
-
-// Flushes the folder's entries (the new name) to the disk. The new file is already in place,
-// so a file system that cannot flush a folder does not turn the save into a failure.
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
     }
 }
 
@@ -148,7 +139,9 @@ void PublishPendingFile(TPendingFile& file, const std::string& targetName) {
         }
         file.Name.clear();
     }
-    SyncFolder(FolderOf(targetName));
+    if (!TFolderFlushBatch::Defer(FolderOf(targetName))) {
+        FlushFolder(FolderOf(targetName));
+    }
 }
 
 void DiscardPendingFile(TPendingFile& file) {
@@ -156,5 +149,13 @@ void DiscardPendingFile(TPendingFile& file) {
     if (!file.Name.empty()) {
         ::unlink(file.Name.c_str());
         file.Name.clear();
+    }
+}
+
+void FlushFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
     }
 }

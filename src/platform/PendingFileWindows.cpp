@@ -83,3 +83,7 @@ void DiscardPendingFile(TPendingFile& file) {
         file.Name.clear();
     }
 }
+
+void FlushFolder(const std::string&) {
+    // Nothing to do: ReplaceFileW and MoveFileExW with write-through put the name on the disk.
+}

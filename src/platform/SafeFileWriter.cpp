@@ -8,6 +8,8 @@
 #include "platform/StreamErrors.h"
 
 namespace {
+thread_local TFolderFlushBatch* activeBatch = nullptr;
+
 TPendingFile CheckedPendingFile(const std::string& targetName) {
     if (const std::error_code refusal = TSafeFileWriter::TargetRefusal(targetName)) {
         throw EFCreateError(targetName, refusal);
@@ -59,4 +61,27 @@ void TSafeFileWriter::Commit() {
     ReleaseHandle();
     PublishPendingFile(pending_, targetName_);
     committed_ = true;
+}
+
+TFolderFlushBatch::TFolderFlushBatch() : outer_(activeBatch) {
+    activeBatch = this;
+}
+
+TFolderFlushBatch::~TFolderFlushBatch() {
+    activeBatch = outer_;
+    for (const std::string& folder : folders_) {
+        if (outer_ != nullptr) {
+            outer_->folders_.insert(folder);
+        } else {
+            FlushFolder(folder);
+        }
+    }
+}
+
+bool TFolderFlushBatch::Defer(const std::string& folder) {
+    if (activeBatch == nullptr) {
+        return false;
+    }
+    activeBatch->folders_.insert(folder);
+    return true;
 }

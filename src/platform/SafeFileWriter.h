@@ -3,8 +3,8 @@
 // temporary file in the target's folder (unnamed where the file system allows it, so that not
 // even a killed process leaves it behind); Commit() flushes it to the disk and puts it in the
 // target's place in one atomic rename, keeping the replaced file's permission bits, then
-// flushes the folder. Without Commit() (an error passed) the temporary file is removed and an
-// existing target stays exactly as it was.
+// flushes the folder (or leaves that to the end of a TFolderFlushBatch, below). Without Commit()
+// (an error passed) the temporary file is removed and an existing target stays exactly as it was.
 //
 //   TSafeFileWriter out(name);   // raises EFCreateError(name) when the folder is not writable,
 //                                // name is a folder, or name is a read-only file
@@ -14,6 +14,7 @@
 //
 // The operating system's part lives in PendingFile.h and its platform's source.
 
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -39,4 +40,25 @@ private:
     // from the stream.
     TPendingFile pending_;
     bool committed_ = false;
+};
+
+// While one is alive on this thread, the safe writers' folder flushes wait for its end, where
+// every folder met is flushed once: a command writing many files into one folder (export-all)
+// pays one folder flush instead of one a file. Each file is still flushed before it takes its
+// name, so no name ever shows a partial file; only names given since the batch began may be
+// lost to a power failure before it ends. A batch inside another leaves the flushes to the
+// outer one.
+class TFolderFlushBatch {
+public:
+    TFolderFlushBatch();
+    ~TFolderFlushBatch();
+    TFolderFlushBatch(const TFolderFlushBatch&) = delete;
+    TFolderFlushBatch& operator=(const TFolderFlushBatch&) = delete;
+
+    // Keeps folder for the flush at the active batch's end; false when no batch is active.
+    static bool Defer(const std::string& folder);
+
+private:
+    std::set<std::string> folders_;
+    TFolderFlushBatch* outer_;
 };
