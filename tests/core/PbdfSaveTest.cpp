@@ -19,6 +19,14 @@
 using namespace fixtures;
 
 namespace {
+// A file layout to save: its key and block length (0: unblocked) and how many blocks.
+struct LayoutCase {
+    const char* what;
+    uint32_t key;
+    int32_t length;
+    size_t blocks;
+};
+
 void Fill(TPodBdfStream& s, const std::vector<uint8_t>& bytes, uint32_t key, int32_t length) {
     s.Reset();
     if (!bytes.empty()) {
@@ -36,13 +44,7 @@ std::vector<uint8_t> Saved(const TempDir& dir, const TPodBdfStream& s) {
 } // namespace
 
 TEST(PbdfSave, LayoutsMatchTheIndependentEncoder) {
-    struct Case {
-        const char* what;
-        uint32_t key;
-        int32_t length;
-        size_t blocks;
-    };
-    const Case cases[] = {
+    const LayoutCase cases[] = {
         {"blocked xor", 0x4B21, 0x1000, 3},
         {"blocked chained", 0x7A64, 0x900, 3},
         {"chained single block", 0x7A64, 128, 1},
@@ -51,7 +53,7 @@ TEST(PbdfSave, LayoutsMatchTheIndependentEncoder) {
         {"unblocked with key", 0x5B13, 0, 0},
     };
     TempDir dir;
-    for (const Case& c : cases) {
+    for (const LayoutCase& c : cases) {
         const std::vector<uint32_t> plain =
             c.length > 0 ? PlainWords(c.blocks, static_cast<uint32_t>(c.length), 17)
                          : std::vector<uint32_t>{24, 1, 2, 3, 0xFFFFFFFF, 5};
@@ -67,19 +69,13 @@ TEST(PbdfSave, ContentsOfSeveralWritesLoadBackWhole) {
     // in the last, a block larger than one write, unblocked words past one write. The encoding
     // rules are held to the independent encoder above; here the loader finds every block and
     // word back in its place (files of this size are too slow for the byte-wise encoder).
-    struct Case {
-        const char* what;
-        uint32_t key;
-        int32_t length;
-        size_t blocks;
-    };
-    const Case cases[] = {
+    const LayoutCase cases[] = {
         {"chained, 4 blocks a write, 2 in the last", 0x7A64, 0x10000, 6},
         {"xor, a block larger than a write", 0x4B21, 0x40080, 1},
         {"unblocked, past one write", 0x4B21, 0, 0},
     };
     TempDir dir;
-    for (const Case& c : cases) {
+    for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint32_t> plain =
             PlainWords(c.length > 0 ? c.blocks : 1, c.length > 0 ? c.length : 0x40080, 3);
