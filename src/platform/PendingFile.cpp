@@ -5,6 +5,11 @@
 
 #include "platform/FileUtils.h"
 
+std::string FolderOfTarget(const std::string& targetName) {
+    const std::string folder = ExtractFilePath(targetName);
+    return folder.empty() ? std::string(".") : folder;
+}
+
 std::string PendingNameTemplate(const std::string& targetName, size_t nameMax) {
     constexpr std::string_view kSuffix = ".velvane-XXXXXX";
     const std::string name = ExtractFileName(targetName);

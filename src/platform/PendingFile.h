@@ -6,6 +6,7 @@
 //   TPendingFile file = CreatePendingFile(target);   // EFCreateError(target) when impossible
 //   ... write through file.Handle ...
 //   PublishPendingFile(file, target);                 // flushed, then replaces the target
+//   FlushFolder(FolderOfTarget(target));              // the new name flushed to the disk
 //   DiscardPendingFile(file);                         // after a failure: nothing is left
 
 #include <cstddef>
@@ -26,8 +27,8 @@ TPendingFile CreatePendingFile(const std::string& targetName);
 
 // Makes the written file the target: sets its permission bits (those of the file it replaces,
 // else the usual 0666 less umask; on Windows the replaced file's attributes and access rights),
-// flushes it to the disk, gives it the target's name in one atomic step and flushes the folder
-// (at the end of a TFolderFlushBatch, while one is alive).
+// flushes it to the disk and gives it the target's name in one atomic step (TSafeFileWriter
+// then flushes the folder).
 // Closes the file in every case. On success the file
 // holds no temporary name any more; on failure (EWriteError, EFCreateError(target)) the target
 // is as it was and DiscardPendingFile removes what is left.
@@ -35,6 +36,9 @@ void PublishPendingFile(TPendingFile& file, const std::string& targetName);
 
 // Closes the file and removes the temporary name, where there still is one.
 void DiscardPendingFile(TPendingFile& file);
+
+// The folder that holds targetName: its path, or "." for a bare name.
+std::string FolderOfTarget(const std::string& targetName);
 
 // Flushes a folder's entries (new names) to the disk, where the system has such a flush
 // (Windows has none: its renames are written through). A folder that cannot be flushed is

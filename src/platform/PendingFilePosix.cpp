@@ -11,15 +11,9 @@
 #include "platform/FileSystemFallbacks.h"
 #include "platform/FileUtils.h"
 #include "platform/PendingFile.h"
-#include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
 
 namespace {
-
-std::string FolderOf(const std::string& targetName) {
-    const std::string folder = ExtractFilePath(targetName);
-    return folder.empty() ? std::string(".") : folder;
-}
 
 size_t NameMax(const std::string& folder) {
     const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
@@ -27,7 +21,7 @@ size_t NameMax(const std::string& folder) {
 }
 
 std::string TemplateFor(const std::string& targetName) {
-    return PendingNameTemplate(targetName, NameMax(FolderOf(targetName)));
+    return PendingNameTemplate(targetName, NameMax(FolderOfTarget(targetName)));
 }
 
 // An unnamed file can only be linked through its /proc entry; without /proc it is not used.
@@ -92,7 +86,7 @@ void PublishUnnamed(TPendingFile& file, const std::string& targetName) {
 } // namespace
 
 TPendingFile CreatePendingFile(const std::string& targetName) {
-    const std::string folder = FolderOf(targetName);
+    const std::string folder = FolderOfTarget(targetName);
     if (UnnamedFilesUsable()) {
         const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -138,9 +132,6 @@ void PublishPendingFile(TPendingFile& file, const std::string& targetName) {
             throw EFCreateError(targetName, ErrnoCode(errno));
         }
         file.Name.clear();
-    }
-    if (!TFolderFlushBatch::Defer(FolderOf(targetName))) {
-        FlushFolder(FolderOf(targetName));
     }
 }
 

@@ -61,6 +61,10 @@ void TSafeFileWriter::Commit() {
     ReleaseHandle();
     PublishPendingFile(pending_, targetName_);
     committed_ = true;
+    const std::string folder = FolderOfTarget(targetName_);
+    if (!TFolderFlushBatch::Defer(folder)) {
+        FlushFolder(folder);
+    }
 }
 
 TFolderFlushBatch::TFolderFlushBatch() : outer_(activeBatch) {
