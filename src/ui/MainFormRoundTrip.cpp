@@ -160,9 +160,8 @@ void TMainForm::EditExternallyCommand() {
         // A new session asks again how a true-colour save comes in.
         editorRemaps_.erase(index);
     }
-    const QString extension = EditExtension;
     const QString path = ExternalEditing->Begin(
-        index, node->text(0) + extension,
+        index, node->text(0) + EditExtension,
         QByteArray(reinterpret_cast<const char*>(image.Memory()), image.Size()));
     const QString failure = OnLaunchEditor ? OnLaunchEditor(path) : LaunchEditor(path);
     if (!failure.isEmpty()) {
