@@ -112,7 +112,7 @@ void TExternalEditing::FileSystemChanged() {
         if (now.Exists && !watcher_.files().contains(session.Path)) {
             watcher_.addPath(session.Path);
         }
-        if (now.Exists && (session.Changed || now != session.ReadStamp)) {
+        if (HasUnreadChange(session, now)) {
             session.Changed = true;
             session.Pending = now;
             waiting = true;
@@ -156,8 +156,7 @@ void TExternalEditing::Settle() {
 void TExternalEditing::CheckNow() {
     std::vector<int> textures;
     for (const auto& [texture, session] : sessions_) {
-        const TFileStamp now = TFileStamp::Of(session.Path);
-        if (now.Exists && (session.Changed || now != session.ReadStamp)) {
+        if (HasUnreadChange(session, TFileStamp::Of(session.Path))) {
             textures.push_back(texture);
         }
     }
@@ -166,6 +165,10 @@ void TExternalEditing::CheckNow() {
             ReadAndReport(texture, found->second);
         }
     }
+}
+
+bool TExternalEditing::HasUnreadChange(const TSession& session, const TFileStamp& now) {
+    return now.Exists && (session.Changed || now != session.ReadStamp);
 }
 
 void TExternalEditing::ReadAndReport(int texture, TSession& session) {

@@ -69,7 +69,9 @@ private:
 
     void FileSystemChanged();
     void Settle();
-    // Reads the session's file; reports its content when new. False when it cannot be read.
+    // Whether the session's file, as it is now, holds a change not yet read.
+    static bool HasUnreadChange(const TSession& session, const TFileStamp& now);
+    // Reads the session's file; reports its content when new.
     void ReadAndReport(int texture, TSession& session);
 
     std::unique_ptr<QTemporaryDir> folder_;
