@@ -4,7 +4,6 @@
 // a stand-in that saves in place or by rename, started as the user's chosen editor is.
 
 #include <QAction>
-#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QImage>
@@ -66,14 +65,6 @@ protected:
         return form->ViewPanel->grab(QRect(at, QSize(1, 1))).toImage().pixel(0, 0);
     }
 
-    static QByteArray Png(const QImage& image) {
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(image.save(&buffer, "PNG"));
-        return data;
-    }
-
     // The editor's save: the picture in the file, painted plain, in place or by rename.
     static void EditorSaves(const QString& file, QColor colour, bool byRename,
                             QSize size = QSize(256, 256)) {
@@ -82,18 +73,14 @@ protected:
         const QString written = byRename ? file + ".tmp" : file;
         QFile out(written);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(Png(image));
+        const std::vector<uint8_t> png = QtPng(image);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size()));
         out.close();
         if (byRename) {
             ASSERT_EQ(std::rename(QFile::encodeName(written).constData(),
                                   QFile::encodeName(file).constData()),
                       0);
         }
-    }
-
-    static uint16_t Rgb565(QColor colour) {
-        return static_cast<uint16_t>((colour.red() >> 3) << 11 | (colour.green() >> 2) << 5 |
-                                     colour.blue() >> 3);
     }
 
     const winfix::TextureFile fixture = winfix::DirectCircuit();

@@ -9,8 +9,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -212,4 +215,19 @@ protected:
 // The colour a preview shows for an RGB565 pixel: channels widened by shifts alone.
 inline QRgb Rgb565Colour(uint16_t p) {
     return qRgb((p & 0xF800) >> 8, (p & 0x07E0) >> 3, (p & 0x001F) << 3);
+}
+
+// The RGB565 word an imported pixel of colour becomes: channels narrowed by shifts alone.
+inline uint16_t Rgb565(QColor colour) {
+    return static_cast<uint16_t>((colour.red() >> 3) << 11 | (colour.green() >> 2) << 5 |
+                                 colour.blue() >> 3);
+}
+
+// A PNG file as Qt writes image, as an image editor would save it.
+inline std::vector<uint8_t> QtPng(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return {data.begin(), data.end()};
 }

@@ -1,6 +1,5 @@
 // Export and Import through the picture dialogs: files written, content patched in place.
 
-#include <QBuffer>
 #include <QImage>
 #include <QPushButton>
 
@@ -23,15 +22,6 @@ std::vector<uint8_t> PalettedImage(const std::vector<uint8_t>& pixels,
                                    const std::vector<uint8_t>& palette, bool bmp) {
     return bmp ? fixtures::ColourMappedBmp(pixels, palette, 256, 256)
                : fixtures::ColourMappedTga(pixels, palette, 256, 256);
-}
-
-// A PNG file as Qt writes image.
-std::vector<uint8_t> QtPng(const QImage& image) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "PNG"));
-    return {data.begin(), data.end()};
 }
 
 std::vector<uint8_t> ContentBytes(const TPodBdfStream& stream, int32_t offset, int32_t count) {
@@ -228,7 +218,7 @@ TEST_F(MainFormTest, PngExportAndImportCarryThePixelsAsQtReadsAndWritesThem) {
     image.fill(QColor(0x10, 0x20, 0x30));
     Answer(*form->ImpoDialog, Write("painted.png", QtPng(image)), 3);
     Click(form->ImpoButton);
-    const uint16_t painted = (0x10 >> 3) << 11 | (0x20 >> 2) << 5 | 0x30 >> 3;
+    const uint16_t painted = Rgb565(QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(ContentBytes(*form->PodStream, direct.pixData[1], 2),
               std::vector<uint8_t>({uint8_t(painted), uint8_t(painted >> 8)}));
     EXPECT_EQ(ShownTexture(256).pixel(200, 200), Rgb565Colour(painted));
