@@ -209,10 +209,13 @@ private:
     // rectangle of 63 x 1023 marks a 256-pixel direct-colour page, and its copy is set to
     // 255 x 255.
     void SizeTexture(TPodTexture& texture, bool flagged, int64_t hitsBefore) {
-        int32_t side = 256;
         if (paletted_) {
-            side = 256;
-        } else if (typ_ == 2 || typ_ == 3) {
+            texture.Width = 256;
+            texture.Height = 256;
+            return;
+        }
+        int32_t side = 256;
+        if (typ_ == 2 || typ_ == 3) {
             side = 128;
         } else if (flagged) {
             side = flaggedSized_ > 0 ? 128 : 256;
@@ -220,7 +223,7 @@ private:
         } else {
             side = hitsBefore > 0 ? 128 : 256;
         }
-        if (!paletted_ && texture.Rects.size() == 1 && texture.Rects[0].Right == kFullSizeRight &&
+        if (texture.Rects.size() == 1 && texture.Rects[0].Right == kFullSizeRight &&
             texture.Rects[0].Bottom == kFullSizeBottom) {
             side = 256;
             texture.Rects[0].Right = 255;
