@@ -130,13 +130,10 @@ TFileDecoder::TFileDecoder(int64_t fileSize, uint32_t xorKey, int32_t blockLengt
       wordsTotal_(static_cast<size_t>(fileSize / 4)) {
     if (blockLength > 0) {
         StartBlocks(blockLength);
-    } else {
-        detecting_ = true;
     }
 }
 
 void TFileDecoder::StartBlocks(int32_t blockLength) {
-    detecting_ = false;
     blockLength_ = blockLength;
     const auto length = static_cast<size_t>(blockLength);
     wordsTotal_ = static_cast<size_t>(fileSize_ / (4 * int64_t{blockLength})) * length;
@@ -152,10 +149,10 @@ void TFileDecoder::Decode(const uint32_t* raw, size_t count, uint32_t* content) 
     if (count == 0) {
         return;
     }
-    if (detecting_) {
+    if (Detecting()) {
         Detect(raw, count, content);
     }
-    if (!detecting_) {
+    if (!Detecting()) {
         // Once the length is found, only the whole blocks remain to be decoded.
         DecodeBlocks(raw, std::min(count, WordsWanted()), content);
     }

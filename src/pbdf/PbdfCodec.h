@@ -109,12 +109,13 @@ private:
     void Detect(const uint32_t*& raw, size_t& count, uint32_t* content);
     void DecodeBlocks(const uint32_t* raw, size_t count, uint32_t* content);
     void StartBlocks(int32_t blockLength);
+    // No block length was given and none has been found yet.
+    bool Detecting() const { return blockLength_ == 0; }
 
     int64_t fileSize_;
     uint32_t key_;
-    bool keyPending_; // the key is derived from the first word, not yet seen
-    int32_t blockLength_ = 0;
-    bool detecting_ = false;
+    bool keyPending_;         // the key is derived from the first word, not yet seen
+    int32_t blockLength_ = 0; // 0 until given or found
     bool checksumError_ = false;
     size_t wordsTotal_;       // raw words to decode: the whole words, or the whole blocks
     size_t wordsDone_ = 0;    // raw words handled so far
