@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
@@ -145,7 +146,7 @@ TConvertedTexture ReadTextureImage(const TPodTexture& texture, TImageFormat form
         throw;
     }
     TConvertedTexture converted;
-    converted.TrueColor.assign(trueColor.Memory(), trueColor.Memory() + trueColor.Size());
+    converted.TrueColor = std::move(trueColor);
     converted.Refusal = refusal;
     return converted;
 }
@@ -157,9 +158,9 @@ void RemapTextureImage(TPodBdfStream& content, const TPodTexture& texture, TRema
     std::copy_n(converted.Palette.Memory(), imaging::PaletteBytes, palette.begin());
     converted.Pixels.SetSize(PixelBytes(texture));
     converted.Pixels.SetPosition(0);
-    RemapToPalette(converted.TrueColor.data(), palette, method, converted.Pixels.Memory(),
+    RemapToPalette(converted.TrueColor.Memory(), palette, method, converted.Pixels.Memory(),
                    texture.Width, texture.Height);
-    converted.TrueColor.clear();
+    converted.TrueColor.Clear();
 }
 
 bool ImportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "imaging/PaletteRemap.h"
 #include "platform/MemoryStream.h"
@@ -37,11 +36,11 @@ bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
 // pixels waiting for a remap onto the texture's palette (RemapTextureImage).
 struct TConvertedTexture {
     TMemoryStream Pixels;
-    TMemoryStream Palette;          // empty for a direct-colour texture
-    std::vector<uint8_t> TrueColor; // blue, green, red, top row first, while a remap waits
-    std::string Refusal;            // the paletted importer's refusal of that true-colour image
+    TMemoryStream Palette;   // empty for a direct-colour texture
+    TMemoryStream TrueColor; // blue, green, red, top row first, while a remap waits
+    std::string Refusal;     // the paletted importer's refusal of that true-colour image
 
-    bool NeedsRemap() const { return !TrueColor.empty(); }
+    bool NeedsRemap() const { return TrueColor.Size() != 0; }
 };
 
 // Converts the image file (read from its position) with the importer of the texture's form and
