@@ -3,6 +3,7 @@
 // measured once so that no later product or stream count can overflow; the refusal messages;
 // and skipping bytes of a source without seeking. Internal to the imaging converters.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -64,6 +65,24 @@ private:
     std::unique_ptr<uint8_t[]> scratch_;
     uint8_t* data_;
 };
+
+// An exporter's pixels: reads the whole texture, then writes the file's rows, fileStride bytes
+// each, the texture's last row first. Each row's first layout.FileRow bytes are made by
+// makeRow(textureRow, fileRow), the padding after them is zero.
+template <class TMakeRow>
+void WriteBottomUpRows(TStream& pixels, TStream& dest, int32_t fileStride,
+                       const TPixelLayout& layout, TMakeRow makeRow) {
+    std::unique_ptr<uint8_t[]> scratch;
+    const uint8_t* texture = ReadBytes(pixels, layout.TextureBytes, scratch);
+    TOutputBytes file(dest, layout.Height * fileStride);
+    const int32_t padding = fileStride - layout.FileRow;
+    for (int32_t y = 0; y < layout.Height; ++y) {
+        uint8_t* row = file.Data() + int64_t{layout.Height - 1 - y} * fileStride;
+        makeRow(texture + int64_t{y} * layout.TextureRow, row);
+        std::fill_n(row + layout.FileRow, padding, uint8_t{0});
+    }
+    file.Finish();
+}
 
 // Reads and drops count bytes (the converters never seek); a short source raises EReadError.
 void SkipBytes(TStream& source, int64_t count);

@@ -30,18 +30,12 @@ TPalette ReadPalette(TStream& palette) {
     return entries;
 }
 
-// Reads the whole texture's index rows, then writes the file's rows (fileStride bytes each,
-// padding zero), the texture's last row first.
+// The texture's index rows as the file's rows (fileStride bytes each, padding zero), the
+// texture's last row first.
 void WriteFileRows(TStream& pixels, TStream& dest, int32_t fileStride, const TPixelLayout& layout) {
-    std::unique_ptr<uint8_t[]> scratch;
-    const uint8_t* texture = ReadBytes(pixels, layout.TextureBytes, scratch);
-    TOutputBytes file(dest, layout.Height * fileStride);
-    for (int32_t y = 0; y < layout.Height; ++y) {
-        uint8_t* row = file.Data() + int64_t{layout.Height - 1 - y} * fileStride;
-        std::copy_n(texture + int64_t{y} * layout.TextureRow, layout.Width, row);
-        std::fill_n(row + layout.Width, fileStride - layout.Width, uint8_t{0});
-    }
-    file.Finish();
+    WriteBottomUpRows(pixels, dest, fileStride, layout, [&](const uint8_t* indices, uint8_t* row) {
+        std::copy_n(indices, layout.Width, row);
+    });
 }
 
 // The one place an importer writes: after every check has passed and every row is read. The

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include "imaging/ConverterSupport.h"
 #include "imaging/ImageHeaders.h"
@@ -23,19 +22,12 @@ namespace {
 constexpr int32_t TextureBytesPerPixel = 2; // one RGB565 word
 constexpr int32_t FileBytesPerPixel = 3;    // blue, green, red
 
-// Reads the whole texture, then writes the file's rows (fileStride bytes each, padding zero),
-// the texture's last row first.
+// The texture widened into the file's rows (fileStride bytes each, padding zero), the
+// texture's last row first.
 void WriteFileRows(TStream& pixels, TStream& dest, int32_t fileStride, const TPixelLayout& layout) {
-    std::unique_ptr<uint8_t[]> scratch;
-    const uint8_t* texture = ReadBytes(pixels, layout.TextureBytes, scratch);
-    TOutputBytes file(dest, layout.Height * fileStride);
-    const int32_t padding = fileStride - layout.FileRow;
-    for (int32_t y = 0; y < layout.Height; ++y) {
-        uint8_t* row = file.Data() + int64_t{layout.Height - 1 - y} * fileStride;
-        ExpandRgb565Row(texture + int64_t{y} * layout.TextureRow, row, layout.Width);
-        std::fill_n(row + layout.FileRow, padding, uint8_t{0});
-    }
-    file.Finish();
+    WriteBottomUpRows(pixels, dest, fileStride, layout, [&](const uint8_t* words, uint8_t* row) {
+        ExpandRgb565Row(words, row, layout.Width);
+    });
 }
 
 // Reads every row of the file, then narrows each into the texture.
