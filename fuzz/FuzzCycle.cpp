@@ -20,7 +20,7 @@
 #include "PngChecksums.h"
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 #include "pbdf/PodBdfStream.h"
 #include "pbdf/PodFileInfo.h"
 #include "platform/MemoryStream.h"

@@ -8,9 +8,9 @@
 
 #include "cli/CliErrors.h"
 #include "imaging/PodUtils.h"
-#include "imaging/TextureBatchImport.h"
-#include "imaging/TextureImageFiles.h"
-#include "imaging/TextureImages.h"
+#include "textures/TextureBatchImport.h"
+#include "textures/TextureImageFiles.h"
+#include "textures/TextureImages.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
 #include "pbdf/PodConst.h"

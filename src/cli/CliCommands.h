@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 
 class TUsageError : public std::runtime_error {
 public:

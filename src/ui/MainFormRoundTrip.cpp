@@ -13,7 +13,7 @@
 #include <QShortcut>
 #include <QUndoStack>
 
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 #include "platform/MemoryStream.h"
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"

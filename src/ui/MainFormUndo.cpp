@@ -7,7 +7,7 @@
 #include <QTreeWidgetItem>
 #include <QUndoStack>
 
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 #include "ui/ExternalEditing.h"
 #include "ui/TextureChange.h"
 #include "ui/TreeView.h"

@@ -19,7 +19,7 @@
 
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
 #include "pbdf/PodConst.h"

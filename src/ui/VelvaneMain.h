@@ -37,7 +37,7 @@
 #include <memory>
 #include <optional>
 
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 #include "pbdf/PodFiles.h"
 #include "textures/PodTextures.h"
 #include "ui/FileDialogs.h"

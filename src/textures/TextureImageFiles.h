@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 
 // "tga", "bmp" or "png".
 const char* ImageFormatExtension(TImageFormat format);

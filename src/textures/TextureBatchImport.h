@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 #include "platform/MemoryStream.h"
 #include "textures/PodTextures.h"
 

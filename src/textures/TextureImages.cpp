@@ -1,4 +1,4 @@
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 
 #include <algorithm>
 #include <iterator>

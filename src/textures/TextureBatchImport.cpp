@@ -1,4 +1,4 @@
-#include "imaging/TextureBatchImport.h"
+#include "textures/TextureBatchImport.h"
 
 #include <algorithm>
 

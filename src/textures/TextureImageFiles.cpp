@@ -1,4 +1,4 @@
-#include "imaging/TextureImageFiles.h"
+#include "textures/TextureImageFiles.h"
 
 #include <filesystem>
 #include <system_error>
