@@ -7,10 +7,8 @@
 #include <system_error>
 
 #include "cli/CliErrors.h"
+#include "imaging/ImageMessages.h"
 #include "imaging/PodUtils.h"
-#include "textures/TextureBatchImport.h"
-#include "textures/TextureImageFiles.h"
-#include "textures/TextureImages.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
 #include "pbdf/PodConst.h"
@@ -20,26 +18,21 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
 #include "platform/TextUtils.h"
+#include "textures/PodFile.h"
 #include "textures/PodTextures.h"
+#include "textures/TextureBatchImport.h"
+#include "textures/TextureImageFiles.h"
+#include "textures/TextureImages.h"
 
 namespace {
-// A loaded file with its kind row and, when asked, its textures.
-struct TOpenedFile {
-    std::string Name;
-    TPodBdfStream Stream;
-    TPodFileInfo Info;
-    TPodTextures Textures;
-};
-
-void Open(const std::string& file, TOpenedFile& opened, bool scan) {
-    opened.Name = file;
+// Opens file as the window does: loaded and looked up, and scanned when the command needs its
+// textures; errors name the file.
+void Open(const std::string& file, TPodFile& opened, bool scan) {
     Concerning(file, [&] {
-        opened.Stream.Reset();
-        opened.Stream.LoadFromFile(file);
-        opened.Info = GetPodFileInfo(file);
         if (scan) {
-            ScanTextures(opened.Stream.Memory(), opened.Stream.Size(), opened.Info.Typ,
-                         opened.Info.Ver, opened.Textures);
+            OpenPodFile(file, opened);
+        } else {
+            LoadPodFile(file, opened);
         }
     });
 }
@@ -47,9 +40,8 @@ void Open(const std::string& file, TOpenedFile& opened, bool scan) {
 // The format from the option (which the option parser admits only as tga, bmp or png), else
 // from the file name's extension, else a usage error.
 TImageFormat FormatOf(const std::string& option, const std::string& fileName) {
-    const std::string ext = ExtractFileExt(fileName);
-    const std::string name = !option.empty() ? option : ext.empty() ? ext : ext.substr(1);
-    if (auto format = ParseFormat(name)) {
+    if (auto format =
+            !option.empty() ? ParseImageFormat(option) : ImageFormatOfFileName(fileName)) {
         return *format;
     }
     throw TUsageError("cannot tell the image format of '" + fileName +
@@ -65,7 +57,7 @@ TImageFormat ChooseFormat(const std::string& option, const std::string& fileName
     return format;
 }
 
-size_t CheckedIndex(const TOpenedFile& opened, long long index) {
+size_t CheckedIndex(const TPodFile& opened, long long index) {
     if (index < 0 || index >= static_cast<long long>(opened.Textures.size())) {
         throw EStreamError("texture index " + std::to_string(index) + " is out of range (" +
                            std::to_string(opened.Textures.size()) + " textures in the file)");
@@ -89,7 +81,7 @@ std::string TextureOfFile(const std::string& file, size_t index) {
     return file + ", texture " + std::to_string(index);
 }
 
-void ExportOne(TOpenedFile& opened, size_t index, TImageFormat format, const std::string& target) {
+void ExportOne(TPodFile& opened, size_t index, TImageFormat format, const std::string& target) {
     TMemoryStream image;
     Concerning(TextureOfFile(opened.Name, index),
                [&] { ExportTexture(opened.Stream, opened.Textures[index], format, image); });
@@ -106,21 +98,15 @@ std::optional<TRemapMethod> RemapMethod(const std::string& name) {
 
 // The image file's bytes for the texture; with a remap method, a true-colour image for a
 // paletted texture is mapped onto the texture's palette instead of refused.
-TConvertedTexture ConvertImage(TOpenedFile& opened, const TPodTexture& texture, TImageFormat format,
-                               const std::string& path, std::optional<TRemapMethod> remap) {
+TTextureBytes ReadImageFile(TPodFile& opened, const TPodTexture& texture, TImageFormat format,
+                            const std::string& path, std::optional<TRemapMethod> remap) {
     TMemoryStream source;
     source.LoadFromFile(path);
-    if (!remap) {
-        return ConvertTextureImage(texture, format, source);
-    }
-    TConvertedTexture converted = ReadTextureImage(texture, format, source, true);
-    if (converted.NeedsRemap()) {
-        RemapTextureImage(opened.Stream, texture, *remap, converted);
-    }
-    return converted;
+    // A remap chosen beforehand is never declined.
+    return *ReadTextureImport(opened.Stream, texture, format, source, remap);
 }
 
-void SaveTo(const TOpenedFile& opened, const std::string& target) {
+void SaveTo(const TPodFile& opened, const std::string& target) {
     Concerning(target, [&] { SaveWithBackup(opened.Stream, target); });
 }
 
@@ -142,21 +128,8 @@ std::string Latin1ToUtf8(const std::string& bytes) {
 }
 } // namespace
 
-std::optional<TImageFormat> ParseFormat(const std::string& name) {
-    if (SameTextAscii(name, "tga")) {
-        return TImageFormat::Tga;
-    }
-    if (SameTextAscii(name, "bmp")) {
-        return TImageFormat::Bmp;
-    }
-    if (SameTextAscii(name, "png")) {
-        return TImageFormat::Png;
-    }
-    return std::nullopt;
-}
-
 void InfoCommand(const std::string& file, std::ostream& out) {
-    TOpenedFile opened;
+    TPodFile opened;
     Open(file, opened, false);
     for (const std::string& line : FormatFileReport(opened.Stream, opened.Info, ",")) {
         out << line << '\n';
@@ -164,7 +137,7 @@ void InfoCommand(const std::string& file, std::ostream& out) {
 }
 
 void DumpCommand(const std::string& file, const std::string& target, std::ostream& out) {
-    TOpenedFile opened;
+    TPodFile opened;
     Open(file, opened, false);
     const TPodBdfStream& content = opened.Stream;
     if (target == "-") {
@@ -180,14 +153,14 @@ void DumpCommand(const std::string& file, const std::string& target, std::ostrea
 }
 
 void SaveCommand(const std::string& file, const std::string& target) {
-    TOpenedFile opened;
+    TPodFile opened;
     Open(file, opened, false);
     RefuseUnsavable(opened.Stream, file);
     SaveTo(opened, target);
 }
 
 void ListCommand(const std::string& file, bool json, std::ostream& out) {
-    TOpenedFile opened;
+    TPodFile opened;
     Open(file, opened, true);
     if (!json) {
         for (size_t i = 0; i < opened.Textures.size(); ++i) {
@@ -241,7 +214,7 @@ void ListCommand(const std::string& file, bool json, std::ostream& out) {
 void ExportCommand(const std::string& file, long long index, const std::string& target,
                    const std::string& format) {
     const TImageFormat chosen = ChooseFormat(format, target);
-    TOpenedFile opened;
+    TPodFile opened;
     Open(file, opened, true);
     ExportOne(opened, CheckedIndex(opened, index), chosen, target);
 }
@@ -249,7 +222,7 @@ void ExportCommand(const std::string& file, long long index, const std::string& 
 void ExportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
                       std::ostream& out) {
     const TImageFormat chosen = format.empty() ? TImageFormat::Tga : ChooseFormat(format, "");
-    TOpenedFile opened;
+    TPodFile opened;
     Open(file, opened, true);
     std::error_code ec;
     std::filesystem::create_directories(Utf8Path(folder), ec);
@@ -275,15 +248,15 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
 void ImportCommand(const std::string& file, long long index, const std::string& image,
                    const std::string& format, const std::string& output, const std::string& remap) {
     const TImageFormat chosen = ChooseFormat(format, image);
-    TOpenedFile opened;
+    TPodFile opened;
     Open(file, opened, true);
     const size_t i = CheckedIndex(opened, index);
     const TPodTexture& texture = opened.Textures[i];
     RefuseUnsavable(opened.Stream, file);
-    const TConvertedTexture converted = Concerning(
-        image, [&] { return ConvertImage(opened, texture, chosen, image, RemapMethod(remap)); });
+    const TTextureBytes converted = Concerning(
+        image, [&] { return ReadImageFile(opened, texture, chosen, image, RemapMethod(remap)); });
     Concerning(TextureOfFile(file, i), [&] {
-        if (!WriteTextureBytes(opened.Stream, texture, converted.Pixels, converted.Palette)) {
+        if (!WriteTextureBytes(opened.Stream, texture, converted)) {
             throw EStreamError("Internal error");
         }
     });
@@ -294,7 +267,7 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
                       const std::string& output, std::ostream& out, const std::string& remap) {
     const std::optional<TImageFormat> chosen =
         format.empty() ? std::nullopt : std::optional(ChooseFormat(format, ""));
-    TOpenedFile opened;
+    TPodFile opened;
     Open(file, opened, true);
     RefuseUnsavable(opened.Stream, file);
     std::error_code ec;
@@ -323,9 +296,9 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
                                " (keep one, or choose one with --format)");
         }
         const TTextureImageFile& image = found.front();
-        TConvertedTexture converted = Concerning(image.Path, [&] {
-            return ConvertImage(opened, opened.Textures[i], image.Format, image.Path,
-                                RemapMethod(remap));
+        TTextureBytes converted = Concerning(image.Path, [&] {
+            return ReadImageFile(opened, opened.Textures[i], image.Format, image.Path,
+                                 RemapMethod(remap));
         });
         Concerning(TextureOfFile(file, i), [&] { batch.Add(i, image.Path, std::move(converted)); });
     }

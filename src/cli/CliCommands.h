@@ -15,9 +15,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// "tga", "bmp" or "png" (any case), else none.
-std::optional<TImageFormat> ParseFormat(const std::string& name);
-
 void InfoCommand(const std::string& file, std::ostream& out);
 void DumpCommand(const std::string& file, const std::string& target, std::ostream& out);
 void SaveCommand(const std::string& file, const std::string& target);

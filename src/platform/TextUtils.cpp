@@ -35,3 +35,27 @@ std::string Hex8(uint32_t value) {
     std::snprintf(text, sizeof text, "%08X", value);
     return text;
 }
+
+// The text with its one "%s" replaced by arg.
+std::string FormatText(std::string_view text, std::string_view arg) {
+    const size_t at = text.find("%s");
+    if (at == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out(text.substr(0, at));
+    out += arg;
+    out += text.substr(at + 2);
+    return out;
+}
+
+// The text with its "%dx%d" replaced by width and height in decimal.
+std::string FormatSizeText(std::string_view text, int width, int height) {
+    const size_t at = text.find("%dx%d");
+    if (at == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out(text.substr(0, at));
+    out += std::to_string(width) + "x" + std::to_string(height);
+    out += text.substr(at + 5);
+    return out;
+}

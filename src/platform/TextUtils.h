@@ -14,3 +14,8 @@ std::string FormatThousands(int64_t value, std::string_view separator);
 
 // Eight upper-case hexadecimal digits of value's 32 bits ("$" not included).
 std::string Hex8(uint32_t value);
+
+// The text with its one "%s" replaced by arg.
+std::string FormatText(std::string_view text, std::string_view arg);
+// The text with its "%dx%d" replaced by width and height in decimal.
+std::string FormatSizeText(std::string_view text, int width, int height);

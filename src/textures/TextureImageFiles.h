@@ -9,9 +9,6 @@
 
 #include "textures/TextureImages.h"
 
-// "tga", "bmp" or "png".
-const char* ImageFormatExtension(TImageFormat format);
-
 // folder/NAME.i.EXT (no separator added after a folder that ends with one; "" gives the name).
 std::string TextureImagePath(const std::string& folder, const std::string& podFile, size_t index,
                              TImageFormat format);

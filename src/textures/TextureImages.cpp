@@ -84,6 +84,26 @@ void ExportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFor
     }
 }
 
+bool TTextureBytes::operator==(const TTextureBytes& other) const {
+    return SameBytes(Pixels, other.Pixels) && SameBytes(Palette, other.Palette);
+}
+
+TTextureBytes ReadTextureBytes(TPodBdfStream& content, const TPodTexture& texture) {
+    TTextureBytes bytes;
+    ReadTextureBytes(content, texture, bytes.Pixels, bytes.Palette);
+    return bytes;
+}
+
+bool FitsTexture(const TPodTexture& texture, const TTextureBytes& bytes) {
+    return bytes.Pixels.Size() == PixelBytes(texture) &&
+           bytes.Palette.Size() == (texture.IsPaletted() ? imaging::PaletteBytes : 0);
+}
+
+bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
+                       const TTextureBytes& bytes) {
+    return WriteTextureBytes(content, texture, bytes.Pixels, bytes.Palette);
+}
+
 bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
                        const TMemoryStream& pixels, const TMemoryStream& palette) {
     const int32_t pixelBytes = PixelBytes(texture);
@@ -107,9 +127,23 @@ bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
     return true;
 }
 
-TConvertedTexture ConvertTextureImage(const TPodTexture& texture, TImageFormat format,
-                                      TStream& image) {
-    TConvertedTexture converted;
+TRemapChoice TRemapChoice::Asking(TAsk ask) {
+    TRemapChoice choice;
+    choice.ask_ = std::move(ask);
+    return choice;
+}
+
+std::optional<TRemapMethod> TRemapChoice::Choose(const std::string& refusal) const {
+    if (method_) {
+        return method_;
+    }
+    return ask_ ? ask_(refusal) : std::nullopt;
+}
+
+namespace {
+// The bytes the importer of the texture's form and the format makes of the image.
+TTextureBytes ConvertTextureImage(const TPodTexture& texture, TImageFormat format, TStream& image) {
+    TTextureBytes converted;
     const TFormatConverters& converters = ConvertersOf(format);
     if (texture.IsPaletted()) {
         converters.ToPal8(image, converted.Pixels, converted.Palette, texture.Width,
@@ -120,58 +154,65 @@ TConvertedTexture ConvertTextureImage(const TPodTexture& texture, TImageFormat f
     return converted;
 }
 
-TConvertedTexture ReadTextureImage(const TPodTexture& texture, TImageFormat format, TStream& image,
-                                   bool remapChosen) {
-    const int32_t start = image.GetPosition();
-    std::string refusal;
-    try {
-        return ConvertTextureImage(texture, format, image);
-    } catch (const EUnsupportedImageFile& e) {
-        if (!texture.IsPaletted()) {
-            throw;
-        }
-        refusal = e.what();
-    }
-    // Not an indexed image: perhaps a true-colour one, which a remap can bring onto the page.
-    image.SetPosition(start);
+// A true-colour image for a paletted texture, read in full colour once the paletted importer
+// refused it (refusal); any other file is refused as that importer refused it, and so is a
+// true-colour image of another size unless the remap was chosen beforehand, when the size
+// message is the one that matters.
+TMemoryStream ReadTrueColorImage(const TPodTexture& texture, TImageFormat format, TStream& image,
+                                 const EUnsupportedImageFile& refusal, bool chosenBeforehand) {
     TMemoryStream trueColor;
     try {
         ConvertersOf(format).ToRgb888(image, trueColor, texture.Width, texture.Height);
     } catch (const EUnsupportedImageFile&) {
-        throw EUnsupportedImageFile(refusal);
+        throw refusal;
     } catch (const EStreamError&) {
-        if (!remapChosen) {
-            throw EUnsupportedImageFile(refusal);
+        if (!chosenBeforehand) {
+            throw refusal;
         }
         throw;
     }
-    TConvertedTexture converted;
-    converted.TrueColor = std::move(trueColor);
-    converted.Refusal = refusal;
-    return converted;
+    return trueColor;
 }
 
-void RemapTextureImage(TPodBdfStream& content, const TPodTexture& texture, TRemapMethod method,
-                       TConvertedTexture& converted) {
-    ReadAt(content, texture.PalData, converted.Palette, imaging::PaletteBytes);
+// The true-colour pixels mapped onto the texture's palette as it is in the content.
+TTextureBytes RemapOntoPalette(TPodBdfStream& content, const TPodTexture& texture,
+                               const TMemoryStream& trueColor, TRemapMethod method) {
+    TTextureBytes mapped;
+    ReadAt(content, texture.PalData, mapped.Palette, imaging::PaletteBytes);
     imaging::TPalette palette;
-    std::copy_n(converted.Palette.Memory(), imaging::PaletteBytes, palette.begin());
-    converted.Pixels.SetSize(PixelBytes(texture));
-    converted.Pixels.SetPosition(0);
-    RemapToPalette(converted.TrueColor.Memory(), palette, method, converted.Pixels.Memory(),
-                   texture.Width, texture.Height);
-    converted.TrueColor.Clear();
+    std::copy_n(mapped.Palette.Memory(), imaging::PaletteBytes, palette.begin());
+    mapped.Pixels.SetSize(PixelBytes(texture));
+    RemapToPalette(trueColor.Memory(), palette, method, mapped.Pixels.Memory(), texture.Width,
+                   texture.Height);
+    return mapped;
+}
+} // namespace
+
+std::optional<TTextureBytes> ReadTextureImport(TPodBdfStream& content, const TPodTexture& texture,
+                                               TImageFormat format, TStream& image,
+                                               const TRemapChoice& remap) {
+    const int32_t start = image.GetPosition();
+    try {
+        return ConvertTextureImage(texture, format, image);
+    } catch (const EUnsupportedImageFile& refusal) {
+        if (!texture.IsPaletted() || !remap.Offered()) {
+            throw;
+        }
+        // Not an indexed image: perhaps a true-colour one, which a remap brings onto the page.
+        image.SetPosition(start);
+        const TMemoryStream trueColor =
+            ReadTrueColorImage(texture, format, image, refusal, remap.ChosenBeforehand());
+        const std::optional<TRemapMethod> method = remap.Choose(refusal.what());
+        if (!method) {
+            return std::nullopt;
+        }
+        return RemapOntoPalette(content, texture, trueColor, *method);
+    }
 }
 
 bool ImportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,
-                   TStream& image, std::optional<TRemapMethod> remap) {
-    if (!remap) {
-        const TConvertedTexture converted = ConvertTextureImage(texture, format, image);
-        return WriteTextureBytes(content, texture, converted.Pixels, converted.Palette);
-    }
-    TConvertedTexture converted = ReadTextureImage(texture, format, image, true);
-    if (converted.NeedsRemap()) {
-        RemapTextureImage(content, texture, *remap, converted);
-    }
-    return WriteTextureBytes(content, texture, converted.Pixels, converted.Palette);
+                   TStream& image, const TRemapChoice& remap) {
+    const std::optional<TTextureBytes> bytes =
+        ReadTextureImport(content, texture, format, image, remap);
+    return bytes && WriteTextureBytes(content, texture, *bytes);
 }
