@@ -8,6 +8,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
+#include "cli/CliRegionCommands.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -23,8 +24,10 @@ struct TArgs {
     std::string Format;
     std::string Output;
     std::string Remap;
+    std::string Rect;
     long long Index = 0;
     bool Json = false;
+    bool Rects = false;
 };
 
 // A command's output that did not all reach the standard output (a full disk behind a
@@ -73,11 +76,19 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     exp->add_option("OUT", a.Out, "Image file to write")->required();
     exp->add_option("--format", a.Format, "tga, bmp or png (default: from OUT's extension)")
         ->transform(formatCheck);
+    auto* expRect =
+        exp->add_option("--rect", a.Rect,
+                        "Export only the region of this rectangle of the texture (its index in the "
+                        "texture's list, or its name), at the region's own size");
 
     auto* all = app.add_subcommand("export-all", "Export every texture of FILE into DIR");
     all->add_option("FILE", a.File, "PBDF file")->required();
     all->add_option("DIR", a.Out, "Folder (made when missing)")->required();
     all->add_option("--format", a.Format, "tga, bmp or png (default: tga)")->transform(formatCheck);
+    all->add_flag("--rects", a.Rects,
+                  "One image per rectangle instead, named after it (made safe; a clash gets a "
+                  "suffix such as -2), and the manifest DIR/NAME.regions.json saying which file "
+                  "is which");
 
     auto* imp = app.add_subcommand(
         "import", "Import IMAGE into texture INDEX of FILE and save the file encoded");
@@ -87,6 +98,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     imp->add_option("--format", a.Format, "tga, bmp or png (default: from IMAGE's extension)")
         ->transform(formatCheck);
     imp->add_option("--output", a.Output, "Save to this file instead of over FILE");
+    auto* impRect = imp->add_option(
+        "--rect", a.Rect,
+        "Import IMAGE, of the region's size, into this rectangle's region alone (its "
+        "index in the texture's list, or its name); the rest of the texture and a "
+        "shared palette stay as they are");
     const auto remapCheck = CLI::IsMember({"nearest", "dither"}, CLI::ignore_case);
     imp->add_option("--remap", a.Remap,
                     "For a true-colour IMAGE on a paletted texture: map its colours onto the "
@@ -108,6 +124,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "For true-colour images of paletted textures: map their colours onto the "
                      "palette, nearest or dither (Floyd-Steinberg); the palette stays")
         ->transform(remapCheck);
+    impAll
+        ->add_flag("--rects", a.Rects,
+                   "Bring back the rectangle images export-all --rects wrote, as its manifest "
+                   "DIR/NAME.regions.json lists them; only the pixels an image changes are "
+                   "written, and two images that change one pixel differently are refused")
+        ->excludes("--format");
 
     try {
         app.parse(argc, argv);
@@ -129,12 +151,20 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             DumpCommand(a.File, a.Out, out);
         } else if (*save) {
             SaveCommand(a.File, a.Out);
+        } else if (*exp && *expRect) {
+            ExportRegionCommand(a.File, a.Index, a.Rect, a.Out, a.Format);
         } else if (*exp) {
             ExportCommand(a.File, a.Index, a.Out, a.Format);
+        } else if (*all && a.Rects) {
+            ExportAllRegionsCommand(a.File, a.Out, a.Format, out, err);
         } else if (*all) {
             ExportAllCommand(a.File, a.Out, a.Format, out);
+        } else if (*imp && *impRect) {
+            ImportRegionCommand(a.File, a.Index, a.Rect, a.Image, a.Format, a.Output, a.Remap);
         } else if (*imp) {
             ImportCommand(a.File, a.Index, a.Image, a.Format, a.Output, a.Remap);
+        } else if (*impAll && a.Rects) {
+            ImportAllRegionsCommand(a.File, a.Out, a.Output, out, a.Remap);
         } else if (*impAll) {
             ImportAllCommand(a.File, a.Out, a.Format, a.Output, out, a.Remap);
         }

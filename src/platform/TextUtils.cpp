@@ -59,3 +59,40 @@ std::string FormatSizeText(std::string_view text, int width, int height) {
     out += text.substr(at + 5);
     return out;
 }
+
+namespace {
+void AppendLatin1(std::string& out, unsigned char c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+} // namespace
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (const char c : latin1) {
+        AppendLatin1(out, static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+std::string Latin1DisplayText(std::string_view latin1) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(latin1.size());
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+            out += "\\x";
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 0xF];
+        } else {
+            AppendLatin1(out, byte);
+        }
+    }
+    return out;
+}

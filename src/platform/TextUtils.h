@@ -19,3 +19,12 @@ std::string Hex8(uint32_t value);
 std::string FormatText(std::string_view text, std::string_view arg);
 // The text with its "%dx%d" replaced by width and height in decimal.
 std::string FormatSizeText(std::string_view text, int width, int height);
+
+// Latin-1 bytes (the game's names) as UTF-8: bytes below 0x80 as they are, each other byte as
+// the two-byte form of the character it stands for.
+std::string Latin1ToUtf8(std::string_view latin1);
+
+// Latin-1 bytes as UTF-8 text fit for a terminal or a message: as Latin1ToUtf8, but each
+// control byte (0x00-0x1F, 0x7F and the C1 range 0x80-0x9F) as \xHH, so that a name from a
+// file's content cannot move the cursor, clear a terminal or break a line of output.
+std::string Latin1DisplayText(std::string_view latin1);
