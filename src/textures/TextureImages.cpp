@@ -24,11 +24,17 @@ bool LiesInside(const TPodBdfStream& content, int64_t offset, int64_t count) {
     return offset >= 0 && offset + count <= content.Size();
 }
 
+// The count bytes at offset into into, at position 0: one copy, into memory sized once (or
+// reused), without first zero-filling it. Raises "Stream read error" when they do not lie inside
+// the content, leaving into as it was.
 void ReadAt(TPodBdfStream& content, int32_t offset, TMemoryStream& into, int32_t count) {
-    into.SetSize(count);
+    if (!LiesInside(content, offset, count)) {
+        throw EReadError();
+    }
+    into.SetSize(0);
     into.SetPosition(0);
-    content.SetPosition(offset);
-    content.ReadBuffer(into.Memory(), count);
+    into.WriteBuffer(content.Memory() + offset, count);
+    into.SetPosition(0);
 }
 } // namespace
 

@@ -66,6 +66,10 @@ const uint8_t* PagePixels(const TPodBdfStream& content, const TPodTexture& textu
 // both (entries no index uses may differ, as in a file that holds only the colours it uses).
 bool SameColours(const uint8_t* indices, int32_t count, const uint8_t* imagePalette,
                  const imaging::TPalette& palette) {
+    // The usual case, an exported region coming back, at once.
+    if (std::memcmp(imagePalette, palette.data(), imaging::PaletteBytes) == 0) {
+        return true;
+    }
     bool used[imaging::PaletteEntries] = {};
     for (int32_t i = 0; i < count; ++i) {
         used[indices[i]] = true;
@@ -209,16 +213,17 @@ void ExportRegion(TPodBdfStream& content, const TPodTexture& texture, const TTex
                   TImageFormat format, TStream& dest) {
     CheckRegion(texture, region);
     const uint8_t* page = PagePixels(content, texture);
+    // The region's rows, copied once into memory sized once.
     TMemoryStream pixels;
-    pixels.SetSize(region.Width * region.Height * BytesPerPixel(texture));
-    CopyRegionOut(page, texture, region, pixels.Memory());
+    CopyRegionOut(page, texture, region,
+                  pixels.WriteInPlace(region.Width * region.Height * BytesPerPixel(texture)));
+    pixels.SetPosition(0);
     const TFormatConverters& converters = ConvertersOf(format);
     if (texture.IsPaletted()) {
-        const imaging::TPalette palette = ReadTexturePalette(content, texture);
-        TMemoryStream paletteBytes;
-        paletteBytes.WriteBuffer(palette.data(), imaging::PaletteBytes);
-        paletteBytes.SetPosition(0);
-        converters.FromPal8(pixels, paletteBytes, dest, region.Width, region.Height);
+        TMemoryStream palette;
+        palette.WriteBuffer(ReadTexturePalette(content, texture).data(), imaging::PaletteBytes);
+        palette.SetPosition(0);
+        converters.FromPal8(pixels, palette, dest, region.Width, region.Height);
     } else {
         converters.FromRgb565(pixels, dest, region.Width, region.Height);
     }
