@@ -70,7 +70,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     save->add_option("FILE", a.File, "PBDF file")->required();
     save->add_option("OUT", a.Out, "Target PBDF file")->required();
 
-    auto* exp = app.add_subcommand("export", "Export texture INDEX of FILE to the image OUT");
+    auto* exp = app.add_subcommand(
+        "export",
+        "Export texture INDEX of FILE, or one rectangle's region of it (--rect), to the image OUT");
     exp->add_option("FILE", a.File, "PBDF file")->required();
     exp->add_option("INDEX", a.Index, "Texture index, as listed")->required();
     exp->add_option("OUT", a.Out, "Image file to write")->required();
@@ -81,7 +83,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                         "Export only the region of this rectangle of the texture (its index in the "
                         "texture's list, or its name), at the region's own size");
 
-    auto* all = app.add_subcommand("export-all", "Export every texture of FILE into DIR");
+    auto* all = app.add_subcommand(
+        "export-all", "Export every texture of FILE, or every rectangle (--rects), into DIR");
     all->add_option("FILE", a.File, "PBDF file")->required();
     all->add_option("DIR", a.Out, "Folder (made when missing)")->required();
     all->add_option("--format", a.Format, "tga, bmp or png (default: tga)")->transform(formatCheck);
@@ -90,8 +93,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                   "suffix such as -2), and the manifest DIR/NAME.regions.json saying which file "
                   "is which");
 
-    auto* imp = app.add_subcommand(
-        "import", "Import IMAGE into texture INDEX of FILE and save the file encoded");
+    auto* imp = app.add_subcommand("import",
+                                   "Import IMAGE into texture INDEX of FILE, or into one "
+                                   "rectangle's region of it (--rect), and save the file encoded");
     imp->add_option("FILE", a.File, "PBDF file")->required();
     imp->add_option("INDEX", a.Index, "Texture index, as listed")->required();
     imp->add_option("IMAGE", a.Image, "Image file to read")->required();
@@ -113,7 +117,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "import-all", "Import the images export-all wrote into DIR back into FILE (every image "
                       "checked before anything is written) and save the file encoded once");
     impAll->add_option("FILE", a.File, "PBDF file")->required();
-    impAll->add_option("DIR", a.Out, "Folder of the images, named NAME.INDEX.EXT")->required();
+    impAll
+        ->add_option(
+            "DIR", a.Out,
+            "Folder of the images, named NAME.INDEX.EXT (with --rects: as its manifest lists them)")
+        ->required();
     impAll
         ->add_option("--format", a.Format,
                      "tga, bmp or png (default: whichever of the three each texture has)")
@@ -124,12 +132,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "For true-colour images of paletted textures: map their colours onto the "
                      "palette, nearest or dither (Floyd-Steinberg); the palette stays")
         ->transform(remapCheck);
-    impAll
-        ->add_flag("--rects", a.Rects,
-                   "Bring back the rectangle images export-all --rects wrote, as its manifest "
-                   "DIR/NAME.regions.json lists them; only the pixels an image changes are "
-                   "written, and two images that change one pixel differently are refused")
-        ->excludes("--format");
+    impAll->add_flag("--rects", a.Rects,
+                     "Bring back the rectangle images export-all --rects wrote, as its manifest "
+                     "DIR/NAME.regions.json lists them; only the pixels an image changes are "
+                     "written, and two images that change one pixel differently are refused");
 
     try {
         app.parse(argc, argv);
@@ -164,6 +170,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         } else if (*imp) {
             ImportCommand(a.File, a.Index, a.Image, a.Format, a.Output, a.Remap);
         } else if (*impAll && a.Rects) {
+            if (!a.Format.empty()) {
+                throw TUsageError("--format does not go with --rects: the manifest names each "
+                                  "image, and its name the format");
+            }
             ImportAllRegionsCommand(a.File, a.Out, a.Output, out, a.Remap);
         } else if (*impAll) {
             ImportAllCommand(a.File, a.Out, a.Format, a.Output, out, a.Remap);

@@ -28,3 +28,8 @@ std::string Latin1ToUtf8(std::string_view latin1);
 // control byte (0x00-0x1F, 0x7F and the C1 range 0x80-0x9F) as \xHH, so that a name from a
 // file's content cannot move the cursor, clear a terminal or break a line of output.
 std::string Latin1DisplayText(std::string_view latin1);
+
+// UTF-8 text from elsewhere (a name in a manifest) fit for a terminal or a message: its
+// characters as they are, but control characters (C0, DEL, C1) and bytes that are not part of
+// a valid UTF-8 character as \xHH.
+std::string Utf8DisplayText(std::string_view utf8);

@@ -199,7 +199,7 @@ private:
                   std::string("the pixel form is not the texture's (") + PixelForm(texture) + ")");
         }
         file.File = Text(entry, "file", where);
-        const std::string shown = "\"" + Latin1DisplayText(file.File) + "\"";
+        const std::string shown = "\"" + Utf8DisplayText(file.File) + "\"";
         const std::optional<TImageFormat> format = ImageFormatOfFileName(file.File);
         if (!IsSafeFileName(file.File) || !format) {
             Fault(where, shown + " is not an image name an export gives (a plain .tga, .bmp or "
