@@ -22,8 +22,9 @@
 // hostile: every field is checked against the file it is brought back into, and each image's
 // name must be one the export could have written, inside the folder.
 
-#include <optional>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/ImageFormat.h"
