@@ -3,6 +3,7 @@
 // and messages.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,3 +20,8 @@ std::string Hex8(uint32_t value);
 std::string FormatText(std::string_view text, std::string_view arg);
 // The text with its "%dx%d" replaced by width and height in decimal.
 std::string FormatSizeText(std::string_view text, int width, int height);
+
+// Latin-1 bytes (rectangle names as files hold them) as UTF-8, and back: none when the text
+// holds a character beyond U+00FF or is not valid UTF-8.
+std::string Latin1ToUtf8(std::string_view bytes);
+std::optional<std::string> Utf8ToLatin1(std::string_view text);
