@@ -41,10 +41,10 @@ public:
 };
 
 enum class TEntryState {
-    Applies, // the texture is the one the pack was made for
-    Applied, // the texture holds what the pack brings already
+    Applies,  // the texture is the one the pack was made for
+    Applied,  // the texture holds what the pack brings already
     Conflict, // another applied pack changed the texture (apply with replace)
-    Cannot,  // the file is missing, another texture is at the index, the texture differs
+    Cannot,   // the file is missing, another texture is at the index, the texture differs
 };
 
 struct TEntryCheck {
@@ -125,9 +125,9 @@ struct TPackList {
 TPackList ListModPacks(const std::string& gameDir);
 
 struct TCreateResult {
-    size_t Files = 0;                  // data files that had a stock version
-    std::vector<TPackEntry> Entries;   // the textures taken, in the pack's order
-    std::vector<std::string> Notes;    // textures left out, and why
+    size_t Files = 0;                // data files that had a stock version
+    std::vector<TPackEntry> Entries; // the textures taken, in the pack's order
+    std::vector<std::string> Notes;  // textures left out, and why
 };
 
 // Makes a pack of every texture under gameDir that differs from its stock version: the data file

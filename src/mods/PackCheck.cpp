@@ -119,7 +119,8 @@ TPackCheck CheckAgainstJournal(const TPackArchive& pack, const std::string& game
     ReportProgress(progress, "Checking", entries.size(), entries.size());
     const std::string& name = pack.Manifest().Info.Name;
     if (journal.Find(name) != nullptr && !result.AllApplied()) {
-        result.PackProblem = "a pack named " + Quoted(name) + " is applied already; remove it first";
+        result.PackProblem =
+            "a pack named " + Quoted(name) + " is applied already; remove it first";
     }
     return result;
 }

@@ -33,9 +33,9 @@ inline constexpr size_t MaxTextText = 256;          // a pack's name and author,
 inline constexpr size_t MaxDescriptionText = 16384; // a pack's description, in bytes
 inline constexpr size_t MaxPathText = 1024;         // a data file's path in the game folder
 inline constexpr size_t MaxPathComponent = 255;
-inline constexpr size_t MaxRectangles = 4096;      // rectangle names of one texture
-inline constexpr size_t MaxRectangleName = 32;     // bytes of one rectangle name
-inline constexpr int32_t MaxTextureSide = 1024;    // width or height of a texture in a manifest
+inline constexpr size_t MaxRectangles = 4096;       // rectangle names of one texture
+inline constexpr size_t MaxRectangleName = 32;      // bytes of one rectangle name
+inline constexpr int32_t MaxTextureSide = 1024;     // width or height of a texture in a manifest
 inline constexpr int64_t MaxTextureIndex = 1 << 20; // texture index in a manifest
 // Folder entries looked at when a path's letter case differs from the disk's.
 inline constexpr size_t MaxFolderEntries = 100000;

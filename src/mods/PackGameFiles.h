@@ -35,9 +35,9 @@ std::vector<std::vector<TJournalChange>> ChangesByFile(const std::vector<TJourna
 struct TFileChangeOutcome {
     std::string Path; // the data file's full name
     bool Saved = false;
-    bool BackupMade = false;        // NAME.bak was made by this save
-    size_t Changed = 0;             // textures written
-    std::vector<std::string> Left;  // lenient: textures that held neither digest, left as they are
+    bool BackupMade = false;       // NAME.bak was made by this save
+    size_t Changed = 0;            // textures written
+    std::vector<std::string> Left; // lenient: textures that held neither digest, left as they are
 };
 
 // How a change's new bytes are found: from the pack, or from the journal's kept bytes.

@@ -76,7 +76,8 @@ void MakeFolder(const std::string& folder) {
     const fs::file_status status = fs::symlink_status(Utf8Path(folder), ec);
     if (!fs::is_directory(status)) {
         throw EStreamError::NamingFile(
-            "Cannot create folder " + folder + (fs::exists(status) ? " (a file or a link has its name)" : ""),
+            "Cannot create folder " + folder +
+                (fs::exists(status) ? " (a file or a link has its name)" : ""),
             folder, ec);
     }
 }
@@ -215,8 +216,8 @@ std::optional<TJournalIntent> TPackJournal::ReadIntent() const {
         intent.Serial = static_cast<uint64_t>(IntegerField(document, "serial", 1, INT64_MAX));
         for (const TJson& change : ArrayField(document, "changes", MaxPackEntries)) {
             auto [path, texture] = ReadTextureRef(change);
-            intent.Changes.push_back({std::move(path), texture, HashField(change, "from"),
-                                      HashField(change, "to")});
+            intent.Changes.push_back(
+                {std::move(path), texture, HashField(change, "from"), HashField(change, "to")});
         }
     } catch (const EJsonProblem& e) {
         Damaged(file, e.what());
@@ -255,8 +256,8 @@ void TPackJournal::KeepBytes(const TTextureBytes& bytes) const {
     const int64_t size = static_cast<int64_t>(bytes.Pixels.Size()) + bytes.Palette.Size();
     try {
         const std::optional<std::string> kept = ReadBounded(file, size);
-        if (kept && Sha256Of(reinterpret_cast<const uint8_t*>(kept->data()), kept->size()) ==
-                        digest) {
+        if (kept &&
+            Sha256Of(reinterpret_cast<const uint8_t*>(kept->data()), kept->size()) == digest) {
             return;
         }
     } catch (const EStreamError&) {

@@ -38,7 +38,8 @@ int NestingDepth(std::string_view text) {
 // The parser's message without its "[json.exception.parse_error.101] " tag.
 std::string ParseMessage(const nlohmann::json::exception& error) {
     std::string message = error.what();
-    if (const size_t end = message.find("] "); message.starts_with("[json.") && end != message.npos) {
+    if (const size_t end = message.find("] ");
+        message.starts_with("[json.") && end != message.npos) {
         message.erase(0, end + 2);
     }
     return message;
@@ -82,8 +83,7 @@ const TJson& ArrayField(const TJson& object, const char* key, size_t maxItems) {
         throw EJsonProblem(Quoted(key) + " must be a list");
     }
     if (field.size() > maxItems) {
-        throw EJsonProblem(Quoted(key) + " holds more than " + std::to_string(maxItems) +
-                           " items");
+        throw EJsonProblem(Quoted(key) + " holds more than " + std::to_string(maxItems) + " items");
     }
     return field;
 }
@@ -94,7 +94,7 @@ int64_t IntegerField(const TJson& object, const char* key, int64_t min, int64_t 
     if (field.is_number_unsigned()) {
         const auto unsignedValue = field.get<uint64_t>();
         value = unsignedValue > static_cast<uint64_t>(max) ? max + 1
-                                                            : static_cast<int64_t>(unsignedValue);
+                                                           : static_cast<int64_t>(unsignedValue);
     } else if (field.is_number_integer()) {
         value = field.get<int64_t>();
     } else {
@@ -119,8 +119,7 @@ std::string StringField(const TJson& object, const char* key, size_t maxBytes, b
     }
     const std::string& text = field.get_ref<const std::string&>();
     if (text.size() > maxBytes) {
-        throw EJsonProblem(Quoted(key) + " is longer than " + std::to_string(maxBytes) +
-                           " bytes");
+        throw EJsonProblem(Quoted(key) + " is longer than " + std::to_string(maxBytes) + " bytes");
     }
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);

@@ -189,7 +189,8 @@ TPackManifest ReadPackManifest(std::string_view text) {
             }
             const TPackEntry& entry = manifest.Entries.back();
             if (!seen.insert(TextureKey(entry)).second) {
-                throw EJsonProblem("two entries for " + EntryTextureName(entry.File, entry.Texture));
+                throw EJsonProblem("two entries for " +
+                                   EntryTextureName(entry.File, entry.Texture));
             }
         }
     } catch (const EJsonProblem& e) {

@@ -41,8 +41,8 @@ struct TPackEntry {
     std::string Kind; // the file kind's extension without its dot: "bl4"
     uint32_t Texture = 0;
     TTextureSignature Signature;
-    TSha256 Stock; // the texture the pack was made for
-    TSha256 New;   // the texture the pack brings
+    TSha256 Stock;     // the texture the pack was made for
+    TSha256 New;       // the texture the pack brings
     std::string Image; // the PNG's name in the zip
 };
 

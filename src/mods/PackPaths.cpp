@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 // Names Windows gives to devices, whatever extension follows them.
-constexpr std::array<std::string_view, 6> kReservedNames = {"CON",    "PRN",    "AUX",
-                                                             "NUL",    "CONIN$", "CONOUT$"};
+constexpr std::array<std::string_view, 6> kReservedNames = {"CON", "PRN",    "AUX",
+                                                            "NUL", "CONIN$", "CONOUT$"};
 
 bool IsReservedName(std::string_view component) {
     const std::string_view base = component.substr(0, component.find('.'));
@@ -26,8 +26,8 @@ bool IsReservedName(std::string_view component) {
         }
     }
     // COM0-COM9 and LPT0-LPT9.
-    return base.size() == 4 && (SameTextAscii(base.substr(0, 3), "COM") ||
-                                SameTextAscii(base.substr(0, 3), "LPT")) &&
+    return base.size() == 4 &&
+           (SameTextAscii(base.substr(0, 3), "COM") || SameTextAscii(base.substr(0, 3), "LPT")) &&
            base[3] >= '0' && base[3] <= '9';
 }
 
@@ -187,8 +187,7 @@ TGameFilePath ResolveGameFile(const std::string& gameFolder, std::string_view pa
         result.Problem = "not a regular file";
         return result;
     }
-    const std::u8string relative = current.lexically_relative(root).generic_u8string();
-    result.Relative.assign(relative.begin(), relative.end());
+    result.Relative = Utf8Text(current.lexically_relative(root), true);
     // A link may lead to a file of another name: the kind follows the name that is opened.
     if (std::string_view(GetPodFileInfo(result.Relative).Ext) != GetPodFileInfo(path).Ext) {
         result.Problem = "the path leads to a file of another kind";

@@ -96,11 +96,11 @@ TRemoveResult RemoveModPack(const std::string& name, const std::string& gameDir,
             if (current == change.From) {
                 intent.Changes.push_back(change);
             } else if (current != change.To) {
-                result.Conflicts.push_back(
-                    !problem.empty() ? problem
-                    : current        ? ChangedSince(committed, position, entry, *current)
-                                     : EntryTextureName(change.File, change.Texture) +
-                                    ": not in the file any more");
+                result.Conflicts.push_back(!problem.empty() ? problem
+                                           : current
+                                               ? ChangedSince(committed, position, entry, *current)
+                                               : EntryTextureName(change.File, change.Texture) +
+                                                     ": not in the file any more");
                 // A pack applied over this one takes over the bytes from before it, so that
                 // removing that pack too brings them back.
                 if (force) {

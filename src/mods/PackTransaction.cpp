@@ -121,7 +121,8 @@ std::vector<std::string> RecoverPackTransaction(const TPackJournal& journal) {
         for (const std::vector<TJournalChange>& file : ChangesByFile(intent->Changes)) {
             TFileChangeOutcome outcome;
             try {
-                outcome = ChangeGameFile(journal, Reversed(file), KeptToBytes(journal), false, true);
+                outcome =
+                    ChangeGameFile(journal, Reversed(file), KeptToBytes(journal), false, true);
             } catch (const EStreamError& e) {
                 throw EStreamError("Cannot undo " + what + ": " + ErrorText(e));
             }

@@ -115,8 +115,8 @@ void TPackWriter::Add(TPackEntry entry, const TTextureBytes& newBytes) {
     if (newBytes.Pixels.Size() != pixels || newBytes.Palette.Size() != palette) {
         throw EStreamError("Internal error");
     }
-    entry.Image = std::string(PackImageFolder) + entry.File + "." + std::to_string(entry.Texture) +
-                  ".png";
+    entry.Image =
+        std::string(PackImageFolder) + entry.File + "." + std::to_string(entry.Texture) + ".png";
     images_.push_back(PngOf(signature, newBytes));
     manifest_.Entries.push_back(std::move(entry));
 }
