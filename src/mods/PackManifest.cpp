@@ -149,7 +149,7 @@ std::string PackInfoProblem(const TPackInfo& info) {
     } catch (const nlohmann::json::type_error&) {
         return "the pack's name, author and description must be UTF-8 text";
     } catch (const EJsonProblem& e) {
-        return e.what();
+        return std::string("the pack's ") + e.what();
     }
     return {};
 }
