@@ -246,8 +246,11 @@ TPackCommands::TPackCommands(CLI::App& app) {
         "create", "Make PACK.zip of every texture under DIR that differs from its stock version "
                   "(STOCKDIR's file at the same path, else NAME.bak beside it)");
     create_->add_option("PACK", packFile_, "The pack to write (a zip file)")->required();
-    create_->add_option("--game", game_, "The game folder holding the changed files")->required();
-    create_->add_option("--stock", stock_, "The game as shipped, kept elsewhere");
+    create_->add_option("--game", game_, "The game folder holding the changed files")
+        ->type_name("DIR")
+        ->required();
+    create_->add_option("--stock", stock_, "The game as shipped, kept elsewhere")
+        ->type_name("STOCKDIR");
     create_->add_option("--name", packName_, "The pack's name (default: PACK's name)");
     create_->add_option("--author", author_, "Who made it");
     create_->add_option("--description", description_, "What it changes");
@@ -261,13 +264,13 @@ TPackCommands::TPackCommands(CLI::App& app) {
         "check", "Say for each entry of PACK.zip whether it would apply to the game folder DIR, "
                  "is applied already, or cannot (and why); writes nothing");
     check_->add_option("PACK", packFile_, "The pack")->required();
-    check_->add_option("--game", game_, "The game folder")->required();
+    check_->add_option("--game", game_, "The game folder")->type_name("DIR")->required();
 
     apply_ = pack_->add_subcommand(
         "apply", "Apply PACK.zip to the game folder DIR: all entries or nothing; the textures "
                  "replaced are kept in DIR/.velvane/ for pack remove");
     apply_->add_option("PACK", packFile_, "The pack")->required();
-    apply_->add_option("--game", game_, "The game folder")->required();
+    apply_->add_option("--game", game_, "The game folder")->type_name("DIR")->required();
     apply_->add_flag("--replace", replace_,
                      "Apply over textures another applied pack changed (removing this pack "
                      "brings them back)");
@@ -277,13 +280,13 @@ TPackCommands::TPackCommands(CLI::App& app) {
                   "what the pack wrote; a texture changed since is a conflict and nothing is "
                   "written");
     remove_->add_option("NAME", name_, "The pack's name, as pack list shows it")->required();
-    remove_->add_option("--game", game_, "The game folder")->required();
+    remove_->add_option("--game", game_, "The game folder")->type_name("DIR")->required();
     remove_->add_flag("--force", force_,
                       "Put back the rest and keep the textures in conflict as they are");
 
     list_ = pack_->add_subcommand("list", "List the packs applied to the game folder DIR, in "
                                           "the order applied");
-    list_->add_option("--game", game_, "The game folder")->required();
+    list_->add_option("--game", game_, "The game folder")->type_name("DIR")->required();
 }
 
 bool TPackCommands::Chosen() const {

@@ -97,7 +97,9 @@ std::unique_ptr<TStream> OpenPackFile(const std::string& fileName) {
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         throw EStreamError("not a regular file");
     }
-    return std::make_unique<TFileStream>(fileName, TFileStream::fmOpenRead);
+    auto stream = std::make_unique<TFileStream>(fileName, TFileStream::fmOpenRead);
+    (void)stream->CheckedSize(); // streams hold at most 2 GiB
+    return stream;
 }
 } // namespace
 
