@@ -1,5 +1,5 @@
-// The parts of the mod pack functions that are not apply, remove or create: the check's
-// summary, check itself and the list of applied packs.
+// The mod pack functions that are not apply, remove or create: check and the list of applied
+// packs.
 #include "mods/ModPacks.h"
 
 #include <set>
@@ -12,19 +12,6 @@
 
 bool ModPacksAvailable() {
     return true;
-}
-
-size_t TPackCheck::Count(TEntryState state) const {
-    size_t count = 0;
-    for (const TEntryCheck& entry : Entries) {
-        count += entry.State == state ? 1 : 0;
-    }
-    return count;
-}
-
-bool TPackCheck::CanApply(bool replace) const {
-    return PackProblem.empty() && Count(TEntryState::Cannot) == 0 &&
-           (replace || Count(TEntryState::Conflict) == 0);
 }
 
 TPackCheck CheckModPack(const TPackArchive& pack, const std::string& gameDir,

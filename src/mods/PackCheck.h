@@ -5,8 +5,10 @@
 
 #include <string>
 
-#include "mods/ModPacks.h"
+#include "mods/PackArchive.h"
+#include "mods/PackCheckResult.h"
 #include "mods/PackJournal.h"
+#include "mods/PackProgress.h"
 
 TPackCheck CheckAgainstJournal(const TPackArchive& pack, const std::string& gameFolder,
                                const TJournal& journal, const TPackProgress& progress);

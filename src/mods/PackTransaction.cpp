@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "mods/PackMessages.h"
 #include "pbdf/BackupSave.h"
 #include "platform/FileUtils.h"
 #include "platform/StreamErrors.h"
@@ -45,20 +44,6 @@ std::string Quoted(const std::string& name) {
     return "\"" + name + "\"";
 }
 } // namespace
-
-EPackCancelled::EPackCancelled() : EStreamError(PackMessages::SCancelled) {}
-
-void ReportProgress(const TPackProgress& progress, const char* step, size_t done, size_t total) {
-    if (progress && !progress(step, done, total)) {
-        throw EPackCancelled();
-    }
-}
-
-void TellProgress(const TPackProgress& progress, const char* step, size_t done, size_t total) {
-    if (progress) {
-        (void)progress(step, done, total);
-    }
-}
 
 TTransactionResult RunPackTransaction(const TPackJournal& journal, const TJournalIntent& intent,
                                       const TJournal& target, const TChangeBytes& bytesOf,

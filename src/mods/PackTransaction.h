@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "mods/ModPacks.h"
 #include "mods/PackGameFiles.h"
 #include "mods/PackJournal.h"
+#include "mods/PackProgress.h"
 
 struct TTransactionResult {
     size_t Textures = 0;
@@ -35,8 +35,3 @@ TTransactionResult RunPackTransaction(const TPackJournal& journal, const TJourna
 // Finishes or undoes a transaction a crash cut short; the notes say what was done (none when
 // there was nothing to do). Raises EStreamError when a file cannot be put back.
 std::vector<std::string> RecoverPackTransaction(const TPackJournal& journal);
-
-// Raises EPackCancelled when progress answers false.
-void ReportProgress(const TPackProgress& progress, const char* step, size_t done, size_t total);
-// Tells progress without heeding its answer (once writing has begun).
-void TellProgress(const TPackProgress& progress, const char* step, size_t done, size_t total);

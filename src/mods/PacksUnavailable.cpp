@@ -13,8 +13,6 @@ bool ModPacksAvailable() {
     return false;
 }
 
-EPackCancelled::EPackCancelled() : EStreamError(PackMessages::SCancelled) {}
-
 struct TPackArchive::TZip {};
 
 TPackArchive::TPackArchive(const std::string&) {
@@ -35,17 +33,6 @@ TTextureBytes TPackArchive::EntryBytes(size_t) const {
 }
 void TPackArchive::Open(std::unique_ptr<TStream>) {
     Unavailable();
-}
-
-size_t TPackCheck::Count(TEntryState state) const {
-    size_t count = 0;
-    for (const TEntryCheck& entry : Entries) {
-        count += entry.State == state ? 1 : 0;
-    }
-    return count;
-}
-bool TPackCheck::CanApply(bool) const {
-    return false;
 }
 
 TPackCheck CheckModPack(const TPackArchive&, const std::string&, const TPackProgress&) {
