@@ -8,12 +8,13 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
+#include "cli/CliPackCommands.h"
 #include "cli/CliRegionCommands.h"
 
 namespace {
 constexpr const char* kUsage =
     "usage: velvane-cli <command> [options]\n"
-    "commands: info, list, dump, save, export, export-all, import, import-all "
+    "commands: info, list, dump, save, export, export-all, import, import-all, pack "
     "(velvane-cli --help)\n";
 
 // CLI11 reads numbers into long long; a texture index below 0 is caught by the command.
@@ -137,6 +138,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "DIR/NAME.regions.json lists them; only the pixels an image changes are "
                      "written, and two images that change one pixel differently are refused");
 
+    TPackCommands packs(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -148,8 +151,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 2;
     }
 
+    int status = 0;
     try {
-        if (*info) {
+        if (packs.Chosen()) {
+            status = packs.Run(out, err);
+        } else if (*info) {
             InfoCommand(a.File, out);
         } else if (*list) {
             ListCommand(a.File, a.Json, out);
@@ -195,5 +201,5 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         err << "velvane-cli: " << e.what() << '\n';
         return 1;
     }
-    return 0;
+    return status;
 }

@@ -159,3 +159,26 @@ std::string Utf8DisplayText(std::string_view utf8) {
     }
     return out;
 }
+
+std::optional<std::string> Utf8ToLatin1(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            out += text[i];
+            continue;
+        }
+        // Only the two-byte forms of U+0080 to U+00FF: lead byte 0xC2 or 0xC3.
+        if ((byte != 0xC2 && byte != 0xC3) || i + 1 >= text.size()) {
+            return std::nullopt;
+        }
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        out += static_cast<char>((byte & 0x03) << 6 | (next & 0x3F));
+        ++i;
+    }
+    return out;
+}

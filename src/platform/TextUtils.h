@@ -3,6 +3,7 @@
 // and messages.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,3 +34,7 @@ std::string Latin1DisplayText(std::string_view latin1);
 // characters as they are, but control characters (C0, DEL, C1) and bytes that are not part of
 // a valid UTF-8 character as \xHH.
 std::string Utf8DisplayText(std::string_view utf8);
+
+// UTF-8 text back to Latin-1 bytes: none when it holds a character beyond U+00FF or is not
+// valid UTF-8.
+std::optional<std::string> Utf8ToLatin1(std::string_view text);
