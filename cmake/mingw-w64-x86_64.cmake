@@ -20,7 +20,9 @@ set(CMAKE_RC_COMPILER ${VELVANE_MINGW_TRIPLET}-windres)
 # machine's. A static Qt's toolchain file (which scripts/build-windows names, chaining this one)
 # adds Qt's folder.
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/${VELVANE_MINGW_TRIPLET} ${VELVANE_WINDOWS_LIBS})
-# pkg-config reads the Windows libraries' files alone.
+# pkg-config reads the Windows libraries' files alone. The folder is handed to the checks'
+# test projects too, which read this file again in the same process (and environment).
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELVANE_WINDOWS_LIBS)
 if(VELVANE_WINDOWS_LIBS)
     set(ENV{PKG_CONFIG_LIBDIR} ${VELVANE_WINDOWS_LIBS}/lib/pkgconfig)
 else()
