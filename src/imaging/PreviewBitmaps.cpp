@@ -30,7 +30,7 @@ TDibSection DescribeBitmap(const TPixelLayout& layout, uint16_t bitCount) {
 // Stands in for the platform's bitmap creation: takes the header (and colour table) and
 // gives it zero-filled pixel memory of height rows of the stride; null when no memory can be
 // had. Rows start at multiples of 4 bytes because the stride is one.
-HBITMAP CreateDibSection(TDibSection&& description) {
+TBitmapHandle CreateDibSection(TDibSection&& description) {
     try {
         auto bitmap = std::make_unique<TDibSection>(std::move(description));
         bitmap->Bits.assign(bitmap->Header.biSizeImage, 0);
@@ -42,7 +42,7 @@ HBITMAP CreateDibSection(TDibSection&& description) {
 
 } // namespace
 
-HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
+TBitmapHandle Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
     // A size the bitmap cannot have (not positive, or too large) makes no bitmap.
     const auto layout = MeasurePixels(width, height, 2, 3, 0);
     if (!layout) {
@@ -67,7 +67,7 @@ HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
     return bitmap;
 }
 
-HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height) {
+TBitmapHandle Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height) {
     // The palette is read before any bitmap exists; a short one raises the read error.
     TPalette entries;
     palette.ReadBuffer(entries.data(), PaletteBytes);
