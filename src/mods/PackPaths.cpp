@@ -166,6 +166,16 @@ TGameFilePath ResolveGameFile(const std::string& gameFolder, std::string_view pa
                 return result;
             }
         }
+#ifdef _WIN32
+        else {
+            // Windows opens a name in any letter case: the path found keeps the folder's own
+            // spelling, so that one file has one name in the journal whatever a pack wrote.
+            bool ambiguous = false;
+            if (fs::path own = FindIgnoringCase(current, component, ambiguous); !own.empty()) {
+                next = std::move(own);
+            }
+        }
+#endif
         // Links are followed only while they lead to a place inside the game folder.
         next = fs::canonical(next, ec);
         if (ec) {

@@ -173,8 +173,11 @@ TEST(PackPaths, AFileIsFoundOnlyInsideTheGameFolder) {
         // Another letter case finds the one file that matches.
         {"data/city.bl4", "Data/CITY.BL4", ""},
         {"data/twin.bl4", "Data/twin.bl4", ""},
-        {"DATA/Twin.BL4", "",
-         "several names in the game folder differ from it only in letter case"},
+        // Windows keeps one of two names that differ only in case: the second write was the first.
+        kBuiltForWindows
+            ? Case{"DATA/Twin.BL4", "Data/twin.bl4", ""}
+            : Case{"DATA/Twin.BL4", "",
+                   "several names in the game folder differ from it only in letter case"},
         {"data/missing.bl4", "", "no such data file in the game folder"},
         {"data/folder.bl4", "", "not a regular file"},
         {"../elsewhere/out.bl4", "", "the path holds '..' as a folder name"},
