@@ -1,39 +1,40 @@
 #include "ui/VelvaneMain.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QShortcut>
 #include <QSplitter>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <new>
 
-#include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
-#include "pbdf/BackupSave.h"
-#include "pbdf/FileReport.h"
 #include "pbdf/PodConst.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
-#include "platform/TextUtils.h"
-#include "textures/TextureImages.h"
+#include "textures/TextureRegion.h"
+#include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
 #include "ui/ImageControl.h"
+#include "ui/LocalPath.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
+#include "ui/PictureTypes.h"
+#include "ui/PodDocument.h"
 #include "ui/PodFilter.h"
-#include "ui/PreviewZoom.h"
 #include "ui/ScopeExit.h"
-#include "ui/TextureChange.h"
+#include "ui/TextureDetails.h"
+#include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
 #include "ui/WidgetColours.h"
 
@@ -43,37 +44,6 @@ constexpr TAnchors akAll = akLeft | akTop | akRight | akBottom;
 constexpr TAnchors akTopRight = akTop | akRight;
 constexpr int SplitterMinSize = 95;
 
-// The picture dialogs' types, one for each image format ("TARGA Image (*.tga)|*.tga|..."); PNG
-// comes after the two of the design, whose indexes keep their meaning.
-QString PictureFilter() {
-    QStringList entries;
-    for (const TImageFormatInfo& format : ImageFormats) {
-        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format.Name);
-        entries << QString::fromLatin1(format.Description) + QStringLiteral(" (") + pattern +
-                       QLatin1Char(')')
-                << pattern;
-    }
-    return entries.join(QLatin1Char('|'));
-}
-constexpr int BmpFilterIndex = 2;
-constexpr int PngFilterIndex = 3;
-
-// File names go to the core in UTF-8, its encoding on every system (the file system's on
-// Linux; the core turns them into UTF-16 on Windows), and come back the same way.
-std::string LocalPath(const QString& path) {
-    return path.toStdString();
-}
-QString FromLocal(const std::string& text) {
-    return QString::fromStdString(text);
-}
-// Rectangle names are 8-bit characters, each shown as it stands.
-QString RectNameText(const std::string& name) {
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
-QString HexLine(const char* label, uint32_t value) {
-    return QString::fromLatin1(label) + QLatin1Char('$') + QString::fromLatin1(Hex8(value));
-}
-
 QPushButton* NewButton(const QString& caption, const QString& hint) {
     auto* button = new QPushButton(caption);
     button->setToolTip(hint);
@@ -82,14 +52,21 @@ QPushButton* NewButton(const QString& caption, const QString& hint) {
     return button;
 }
 
-// A button's design bounds, widened to the left where its caption needs more room in the
-// system's font than the design gives it; the right edge, to which it is anchored, stays.
-QRect WidenedForCaption(QPushButton* button, QRect design) {
+// A button's bounds, widened to the left where its caption needs more room in the system's
+// font than the bounds give it; the right edge, to which it is anchored, stays.
+QRect WidenedForCaption(QPushButton* button, QRect bounds) {
     const int needed = button->sizeHint().width();
-    if (needed > design.width()) {
-        design.setLeft(design.right() + 1 - needed);
+    if (needed > bounds.width()) {
+        bounds.setLeft(bounds.right() + 1 - needed);
     }
-    return design;
+    return bounds;
+}
+
+// The button runs action: a click triggers it, and it is enabled while the action is.
+void RunsAction(QPushButton* button, QAction* action) {
+    button->setEnabled(action->isEnabled());
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
 }
 
 // A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
@@ -100,20 +77,27 @@ void DropMissingInitialDir(TFileDialog& dialog) {
     }
 }
 
-// The image format is chosen by the dialog's type entry alone, never by the file's extension.
-TImageFormat PictureFormat(const TFileDialog& dialog) {
-    switch (dialog.FilterIndex()) {
-    case BmpFilterIndex:
-        return TImageFormat::Bmp;
-    case PngFilterIndex:
-        return TImageFormat::Png;
-    default:
-        return TImageFormat::Tga;
+// A menu entry's caption: the command, then the step's name with its ampersands shown as such.
+QString StepCaption(const QString& command, const QString& step) {
+    if (step.isEmpty()) {
+        return command;
     }
+    QString name = step;
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return command + QLatin1Char(' ') + name;
 }
 
-QString DefaultPictureExt(const TFileDialog& dialog) {
-    return QString::fromLatin1(ImageFormatExtension(PictureFormat(dialog)));
+// The local file a drag carries, or empty.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return {};
 }
 
 // The folder of the file last opened, kept across runs for the Open dialog.
@@ -121,8 +105,12 @@ const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent), Document(new TPodDocument(this)) {
     CreateControls();
+    CreateDialogs();
+    CreateActions();
+    CreateTextureMenu();
+    ConnectDocument();
     FormCreate();
 }
 
@@ -131,12 +119,12 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::CreateControls() {
-    // "[*]" shows the modified mark while imports are unsaved, and nothing otherwise.
+    // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
     setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 
-    // The design is laid out on a client area of 632 x 446; the window starts at, and never
-    // shrinks below, 640 x 480, and everything anchored grows with it.
+    // The controls are laid out on a client area of 632 x 446; the window starts at, and
+    // never shrinks below, 640 x 480, and everything anchored grows with it.
     auto* windowLayout = new QVBoxLayout(this);
     windowLayout->setContentsMargins(0, 0, 0, 0);
     windowLayout->setSpacing(0);
@@ -151,11 +139,10 @@ void TMainForm::CreateControls() {
     MainPanel->Place(FileSplitter, QRect(0, 0, 632, 317), akAll);
 
     ViewPanel = new TPanel(QSize(288, 317));
-    ViewImage = new TImage;
-    ViewPanel->Place(ViewImage, QRect(9, 37, 271, 271), akAll);
-    RectImage = new TImage;
-    RectImage->SetTransparent(true);
-    ViewPanel->Place(RectImage, QRect(9, 37, 271, 271), akAll);
+    Preview = new TTexturePreview;
+    ViewImage = Preview->Picture();
+    RectImage = Preview->Outline();
+    ViewPanel->Place(Preview, QRect(9, 37, 271, 271), akAll);
     ImpoButton = NewButton(QStringLiteral("&Import"), QStringLiteral("Import image from file"));
     ViewPanel->Place(ImpoButton, WidenedForCaption(ImpoButton, QRect(115, 8, 80, 25)), akTopRight);
     ExpoButton = NewButton(QStringLiteral("&Export"), QStringLiteral("Export image to file"));
@@ -227,6 +214,12 @@ void TMainForm::CreateControls() {
     setTabOrder(ExpoButton, InfoMemo);
     OpenButton->setFocus();
 
+    setAcceptDrops(true);
+    setMinimumSize(640, 480);
+    resize(640, 480);
+}
+
+void TMainForm::CreateDialogs() {
     // The dialogs, with no title, folder or file name of their own.
     constexpr TOpenOptions openOptions =
         ofFileMustExist | ofPathMustExist | ofEnableSizing | ofForceShowHidden;
@@ -249,83 +242,155 @@ void TMainForm::CreateControls() {
     // type list recognise it.
     ExpoDialog->Options = (saveOptions & ~ofNoReadOnlyReturn) | ofAddTypeExtension;
 
-    connect(OpenButton, &QPushButton::clicked, this, &TMainForm::OpenButtonClick);
-    connect(DumpButton, &QPushButton::clicked, this, &TMainForm::DumpButtonClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TMainForm::SaveButtonClick);
-    connect(ImpoButton, &QPushButton::clicked, this, &TMainForm::ImpoButtonClick);
-    connect(ExpoButton, &QPushButton::clicked, this, &TMainForm::ExpoButtonClick);
-    connect(ExitButton, &QPushButton::clicked, this, &TMainForm::ExitButtonClick);
-    connect(TexsTreeView, &TTreeView::SelectedChanged, this, &TMainForm::TexsTreeViewChange);
-    connect(ImpoDialog.get(), &TFileDialog::TypeChanged, this, &TMainForm::ImpoDialogTypeChange);
-    connect(ExpoDialog.get(), &TFileDialog::TypeChanged, this, &TMainForm::ExpoDialogTypeChange);
+    connect(ImpoDialog.get(), &TFileDialog::TypeChanged, this,
+            [this] { Guarded([this] { ImpoDialogTypeChange(); }); });
+    connect(ExpoDialog.get(), &TFileDialog::TypeChanged, this,
+            [this] { Guarded([this] { ExpoDialogTypeChange(); }); });
+}
 
-    // Escape (the cancel button's key) and Alt+X click Exit from anywhere in the window.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_X)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, ExitButton, &QPushButton::click);
-    }
+QAction* TMainForm::NewAction(const QString& text, const QList<QKeySequence>& keys) {
+    auto* action = new QAction(text, this);
+    action->setShortcuts(keys);
+    addAction(action);
+    return action;
+}
 
-    CreateRoundTripCommands();
-    CreateUndoCommands();
+void TMainForm::OnTriggered(QAction* action, const std::function<void()>& command) {
+    connect(action, &QAction::triggered, this, [this, command] { Guarded(command); });
+}
 
-    setMinimumSize(640, 480);
-    resize(640, 480);
+void TMainForm::CreateActions() {
+    OpenAction = NewAction(QStringLiteral("&Open PBDF..."), {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    DumpAction = NewAction(QStringLiteral("&Dump Stream..."));
+    SaveAction = NewAction(QStringLiteral("&Save PBDF..."), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    // Escape, as the key of a dialog's cancel button, and Alt+X, the hidden Exit's accelerator.
+    ExitAction = NewAction(QStringLiteral("E&xit"),
+                           {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_X)});
+    ImportAction = NewAction(QStringLiteral("&Import..."));
+    ExportAction = NewAction(QStringLiteral("&Export..."));
+    EditExternallyAction =
+        NewAction(QStringLiteral("Edit E&xternally"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    EditorSettingAction = NewAction(QStringLiteral("External E&ditor..."));
+    UndoAction =
+        NewAction(StepCaption(QStringLiteral("&Undo"), {}), {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    RedoAction = NewAction(
+        StepCaption(QStringLiteral("&Redo"), {}),
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Ctrl+= is Ctrl++ without Shift on many keyboards.
+    ZoomInAction = NewAction(QStringLiteral("Zoom &In"), {QKeySequence(QKeySequence::ZoomIn),
+                                                          QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOutAction = NewAction(QStringLiteral("Zoom &Out"), {QKeySequence(QKeySequence::ZoomOut)});
+    ActualSizeAction =
+        NewAction(QStringLiteral("&Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+
+    OnTriggered(OpenAction, [this] { OpenButtonClick(); });
+    OnTriggered(DumpAction, [this] { DumpButtonClick(); });
+    OnTriggered(SaveAction, [this] { SaveButtonClick(); });
+    OnTriggered(ExitAction, [this] { ExitButtonClick(); });
+    OnTriggered(ImportAction, [this] { ImpoButtonClick(); });
+    OnTriggered(ExportAction, [this] { ExpoButtonClick(); });
+    OnTriggered(EditExternallyAction, [this] { EditExternallyClick(); });
+    OnTriggered(EditorSettingAction, [this] { EditorSettingClick(); });
+    OnTriggered(UndoAction, [this] { UndoClick(); });
+    OnTriggered(RedoAction, [this] { RedoClick(); });
+    connect(ZoomInAction, &QAction::triggered, Preview, &TTexturePreview::ZoomIn);
+    connect(ZoomOutAction, &QAction::triggered, Preview, &TTexturePreview::ZoomOut);
+    connect(ActualSizeAction, &QAction::triggered, Preview, &TTexturePreview::ActualSize);
+
+    RunsAction(OpenButton, OpenAction);
+    RunsAction(DumpButton, DumpAction);
+    RunsAction(SaveButton, SaveAction);
+    RunsAction(ExitButton, ExitAction);
+    RunsAction(ImpoButton, ImportAction);
+    RunsAction(ExpoButton, ExportAction);
+}
+
+void TMainForm::CreateTextureMenu() {
+    // Undo and Redo first, as in an editor's context menu.
+    TextureMenu = new QMenu(this);
+    TextureMenu->addActions({UndoAction, RedoAction});
+    TextureMenu->addSeparator();
+    TextureMenu->addActions({ExportAction, ImportAction, EditExternallyAction});
+    TextureMenu->addSeparator();
+    TextureMenu->addAction(EditorSettingAction);
+    TexsTreeView->setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(TexsTreeView, &TTreeView::NodeMenuRequested, this,
+            [this](QTreeWidgetItem* node, const QPoint& globalPos) {
+                Guarded([&] { TexsTreeViewMenu(node, globalPos); });
+            });
+}
+
+void TMainForm::ConnectDocument() {
+    connect(Document, &TPodDocument::Closed, this, &TMainForm::ShowClosedFile);
+    connect(Document, &TPodDocument::Opened, this, &TMainForm::ShowOpenedFile);
+    // Emitted by the writes of undo steps, which nothing may interrupt.
+    connect(Document, &TPodDocument::TextureChanged, this, [this](int texture, bool palette) {
+        Guarded([&] { ShowTextureChange(texture, palette); });
+    });
+    connect(Document, &TPodDocument::ModifiedChanged, this, &QWidget::setWindowModified);
+
+    const QUndoStack* steps = Document->UndoStack();
+    connect(steps, &QUndoStack::canUndoChanged, this, &TMainForm::UpdateActions);
+    connect(steps, &QUndoStack::canRedoChanged, this, &TMainForm::UpdateActions);
+    connect(steps, &QUndoStack::undoTextChanged, this, [this](const QString& step) {
+        UndoAction->setText(StepCaption(QStringLiteral("&Undo"), step));
+    });
+    connect(steps, &QUndoStack::redoTextChanged, this, [this](const QString& step) {
+        RedoAction->setText(StepCaption(QStringLiteral("&Redo"), step));
+    });
+
+    // The tree shows the selected node; another node starts at 1:1 (Import showing the
+    // texture again keeps the zoom).
+    connect(TexsTreeView, &TTreeView::SelectedChanged, this,
+            [this](QTreeWidgetItem* node) { Guarded([&] { TexsTreeViewChange(node); }); });
+    connect(TexsTreeView, &TTreeView::SelectedChanged, Preview, &TTexturePreview::ActualSize);
+
+    // The editor's saves come into the document; its sessions end when the document lets go
+    // of its file.
+    ExternalEditing = new TExternalEditing(this);
+    connect(ExternalEditing, &TExternalEditing::Saved, this,
+            [this](int texture, const QByteArray& content) {
+                Guarded([&] { ExternalFileSaved(texture, content); });
+            });
+    connect(Document, &TPodDocument::Closed, ExternalEditing, &TExternalEditing::StopAll);
 }
 
 void TMainForm::FormCreate() {
-    PodStream = std::make_unique<TPodBdfStream>();
-    Textures.clear();
     OpenEdit->setText(QString());
     const QString filter = QString::fromUtf8(BuildPodFilter());
     OpenDialog->Filter = filter;
     SaveDialog->Filter = filter;
     TexsTreeView->Clear();
-    DumpButton->setEnabled(false);
-    SaveButton->setEnabled(false);
     InfoMemo->Clear();
-    ImpoButton->setEnabled(false);
-    ExpoButton->setEnabled(false);
+    UpdateActions();
 }
 
 void TMainForm::FormDestroy() {
-    PodStream.reset();
+    // The window stops showing the document, which lets go of its file: the editing sessions
+    // end with it, their files removed. The document itself goes with the window.
+    Document->disconnect(this);
+    Document->UndoStack()->disconnect(this);
+    Document->Close();
 }
 
-void TMainForm::ExitButtonClick() {
-    Guarded([this] { close(); });
+void TMainForm::UpdateActions() {
+    // While Open runs, only Exit. Dump once content is loaded, also when the scan then
+    // failed; Save when the content can be written as PBDF; the texture's commands once the
+    // selected node's texture is shown.
+    const bool idle = !opening_;
+    OpenAction->setEnabled(idle);
+    DumpAction->setEnabled(idle && Document->IsLoaded());
+    SaveAction->setEnabled(idle && Document->CanSave());
+    ImportAction->setEnabled(idle && textureShown_);
+    ExportAction->setEnabled(idle && textureShown_);
+    EditExternallyAction->setEnabled(idle && textureShown_);
+    UndoAction->setEnabled(Document->UndoStack()->canUndo());
+    RedoAction->setEnabled(Document->UndoStack()->canRedo());
 }
 
-void TMainForm::OpenButtonClick() {
-    Guarded([this] { OpenCommand(); });
-}
-
-void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
-    Guarded([this, node] { SelectCommand(node); });
-}
-
-void TMainForm::ImpoButtonClick() {
-    Guarded([this] { ImportCommand(); });
-}
-
-void TMainForm::ExpoButtonClick() {
-    Guarded([this] { ExportCommand(); });
-}
-
-void TMainForm::DumpButtonClick() {
-    Guarded([this] { DumpCommand(); });
-}
-
-void TMainForm::SaveButtonClick() {
-    Guarded([this] { SaveCommand(); });
-}
-
-void TMainForm::ImpoDialogTypeChange() {
-    Guarded([this] { ImpoDialog->SetDefaultExt(DefaultPictureExt(*ImpoDialog)); });
-}
-
-void TMainForm::ExpoDialogTypeChange() {
-    Guarded([this] { ExpoDialog->SetDefaultExt(DefaultPictureExt(*ExpoDialog)); });
+void TMainForm::SetTextureShown(bool shown) {
+    textureShown_ = shown;
+    UpdateActions();
 }
 
 void TMainForm::ShowMessage(const QString& text) {
@@ -365,7 +430,11 @@ void TMainForm::Guarded(const std::function<void()>& command) {
     }
 }
 
-void TMainForm::OpenCommand() {
+void TMainForm::ExitButtonClick() {
+    close();
+}
+
+void TMainForm::OpenButtonClick() {
     const QString lastFolder = QSettings().value(OpenFolderKey).toString();
     if (!lastFolder.isEmpty() && DirectoryExists(LocalPath(lastFolder))) {
         OpenDialog->InitialDir = lastFolder;
@@ -376,12 +445,18 @@ void TMainForm::OpenCommand() {
     LoadFile(OpenDialog->FileName);
 }
 
+void TMainForm::OpenFile(const QString& path) {
+    Guarded([this, &path] {
+        const QString fullName = QFileInfo(path).absoluteFilePath();
+        OpenDialog->FileName = fullName;
+        LoadFile(fullName);
+    });
+}
+
 void TMainForm::LoadFile(const QString& fullName) {
     if (!MayDiscardContent()) {
         return;
     }
-    ExternalEditing->StopAll();
-    editorRemaps_.clear();
     const std::string file = LocalPath(fullName);
     const QString name = FromLocal(ExtractFileName(file));
     const QString folder = FromLocal(ExtractFilePath(file));
@@ -392,76 +467,61 @@ void TMainForm::LoadFile(const QString& fullName) {
         settings.setValue(OpenFolderKey, folder);
     }
 
+    // The file's name, and the other dialogs prepared for it, also when it fails to load.
     OpenEdit->setText(name);
     OpenEdit->setToolTip(fullName);
-    OpenButton->setEnabled(false);
-    bool treeUpdating = false;
-    bool memoUpdating = false;
-    TScopeExit closing([&] {
-        if (treeUpdating) {
-            TexsTreeView->EndUpdate();
-        }
-        if (memoUpdating) {
-            InfoMemo->EndUpdate();
-        }
-        OpenButton->setEnabled(true);
-    });
-    DumpButton->setEnabled(false);
     DumpDialog->FileName = name + QStringLiteral(".dmp");
     DumpDialog->InitialDir = folder;
-    SaveButton->setEnabled(false);
     SaveDialog->SetFilterIndex(OpenDialog->FilterIndex());
     SaveDialog->FileName = name;
     SaveDialog->InitialDir = folder;
-    TexsTreeView->BeginUpdate();
-    treeUpdating = true;
-    TexsTreeView->Clear();
-    InfoMemo->BeginUpdate();
-    memoUpdating = true;
-    InfoMemo->Clear();
-    ImpoButton->setEnabled(false);
     ImpoDialog->InitialDir = folder;
-    ExpoButton->setEnabled(false);
     ExpoDialog->InitialDir = folder;
-    ViewImage->SetPicture(nullptr);
-    RectImage->SetPicture(nullptr);
-    PreviewZoom->ActualSize();
-    PodStream->Reset();
-    Textures.clear();
-    UndoStack->clear();
-    openedPath_.clear();
 
-    const TFileStamp stamp = TFileStamp::Of(fullName);
-    PodStream->LoadFromFile(file);
-    openedPath_ = fullName;
-    openedStamp_ = stamp;
-
-    // Once loaded, the content may be dumped and perhaps saved, even if the rest fails.
-    TScopeExit enabling([this] {
-        SaveButton->setEnabled(CanSaveEncoded(*PodStream));
-        DumpButton->setEnabled(true);
+    // The tree and the memo repaint once, when the command ends, however it ends; the
+    // commands are enabled again then, as the document allows.
+    TexsTreeView->BeginUpdate();
+    InfoMemo->BeginUpdate();
+    opening_ = true;
+    UpdateActions();
+    TScopeExit closing([this] {
+        TexsTreeView->EndUpdate();
+        InfoMemo->EndUpdate();
+        opening_ = false;
+        UpdateActions();
     });
-    const std::string separator = QLocale::system().groupSeparator().toStdString();
-    for (const std::string& line : FileReportStreamLines(*PodStream, separator)) {
-        InfoMemo->Add(QString::fromUtf8(line));
-    }
-    const TPodFileInfo info = GetPodFileInfo(file);
-    for (const std::string& line : FileReportKindLines(info)) {
-        InfoMemo->Add(QString::fromUtf8(line));
-    }
-    ScanTextures(PodStream->Memory(), PodStream->Size(), info.Typ, info.Ver, Textures);
+    // The window shows the document as it lets go of the old file (ShowClosedFile) and as it
+    // has loaded the new one (ShowOpenedFile); a failed scan still shows the report.
+    Document->Load(fullName);
+}
 
+void TMainForm::ShowClosedFile() {
+    TexsTreeView->Clear();
+    InfoMemo->Clear();
+    Preview->Clear();
+    Preview->ActualSize();
+    SetTextureShown(false);
+}
+
+void TMainForm::ShowOpenedFile() {
+    for (const QString& line : Document->ReportLines()) {
+        InfoMemo->Add(line);
+    }
+    // Textures found before a failed scan get no nodes: no command reaches them.
+    if (!Document->IsScanned()) {
+        return;
+    }
     // One node per texture, its rectangles under it; built whole, then inserted at once.
+    const TPodTextures& textures = Document->Textures();
     QList<QTreeWidgetItem*> nodes;
-    nodes.reserve(static_cast<qsizetype>(Textures.size()));
+    nodes.reserve(static_cast<qsizetype>(textures.size()));
     try {
-        for (size_t i = 0; i < Textures.size(); ++i) {
+        for (size_t i = 0; i < textures.size(); ++i) {
             const int data = static_cast<int>(i);
-            QTreeWidgetItem* node =
-                TTreeView::NewNode(name + QLatin1Char('.') + QString::number(data), data);
+            QTreeWidgetItem* node = TTreeView::NewNode(Document->TextureName(data), data);
             nodes.append(node);
-            for (const TPodTextureRect& rect : Textures[i].Rects) {
-                TTreeView::NewNode(RectNameText(rect.NameText()), data, node);
+            for (const TPodTextureRect& rect : textures[i].Rects) {
+                TTreeView::NewNode(RectangleName(rect), data, node);
             }
         }
     } catch (...) {
@@ -471,91 +531,59 @@ void TMainForm::LoadFile(const QString& fullName) {
     TexsTreeView->addTopLevelItems(nodes);
 }
 
-void TMainForm::SelectCommand(QTreeWidgetItem* node) {
+void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
     InfoMemo->Clear();
-    ViewImage->SetPicture(nullptr);
-    RectImage->SetPicture(nullptr);
+    Preview->Clear();
     if (node == nullptr) {
         return;
     }
     const int index = TTreeView::NodeData(node);
-    if (index < 0 || static_cast<size_t>(index) >= Textures.size()) {
+    if (!Document->HasTexture(index)) {
         return;
     }
-    TMemoryStream palette;
-    TMemoryStream pixels;
     InfoMemo->BeginUpdate();
-    ImpoButton->setEnabled(false);
-    ExpoButton->setEnabled(false);
+    SetTextureShown(false);
     TScopeExit endBatch([this] { InfoMemo->EndUpdate(); });
 
     InfoMemo->Clear();
     InfoMemo->Add(QString());
-    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
+    const TPodTexture& texture = Document->Texture(index);
     const TPodTextureRect* rect = nullptr;
     if (QTreeWidgetItem* parent = node->parent()) {
         rect = &texture.Rects.at(static_cast<size_t>(parent->indexOfChild(node)));
-        InfoMemo->Add(QStringLiteral("  Name  : '") + RectNameText(rect->NameText()) +
-                      QLatin1Char('\''));
-        InfoMemo->Add(HexLine("  Left  : ", rect->Left));
-        InfoMemo->Add(HexLine("  Top   : ", rect->Top));
-        InfoMemo->Add(HexLine("  Right : ", rect->Right));
-        InfoMemo->Add(HexLine("  Bottom: ", rect->Bottom));
-    } else {
-        InfoMemo->Add(HexLine("  Width  : ", static_cast<uint32_t>(texture.Width)));
-        InfoMemo->Add(HexLine("  Height : ", static_cast<uint32_t>(texture.Height)));
-        InfoMemo->Add(HexLine("  PalData: ", static_cast<uint32_t>(texture.PalData)));
-        InfoMemo->Add(HexLine("  PixData: ", static_cast<uint32_t>(texture.PixData)));
-        InfoMemo->Add(QStringLiteral("  Count  : ") +
-                      QString::number(static_cast<qulonglong>(texture.Rects.size())));
+    }
+    for (const QString& line :
+         rect != nullptr ? RectangleDetailLines(*rect) : TextureDetailLines(texture)) {
+        InfoMemo->Add(line);
     }
 
-    ReadTextureBytes(*PodStream, texture, pixels, palette);
-    ViewImage->SetPicture(texture.IsPaletted()
-                              ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
-                              : Rgb565ToDib(pixels, texture.Width, texture.Height));
-    if (rect != nullptr) {
-        ShowOutline(texture, *rect);
-    }
-    PreviewZoom->PictureChanged();
-    ImpoButton->setEnabled(true);
-    ExpoButton->setEnabled(true);
+    TMemoryStream palette;
+    TMemoryStream pixels;
+    ReadTextureBytes(Document->Content(), texture, pixels, palette);
+    HBITMAP picture = texture.IsPaletted()
+                          ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
+                          : Rgb565ToDib(pixels, texture.Width, texture.Height);
+    HBITMAP outline = rect != nullptr ? OutlineToDib(texture.Width, texture.Height,
+                                                     RectanglePixelEdges(texture, *rect))
+                                      : nullptr;
+    Preview->Show(std::move(picture), std::move(outline));
+    SetTextureShown(true);
 }
 
-void TMainForm::ShowOutline(const TPodTexture& texture, const TPodTextureRect& rect) {
-    // Palette: entry 0 (the background, drawn transparent) black, entry 1 pure red.
-    TMemoryStream palette;
-    palette.SetSize(imaging::PaletteBytes);
-    palette.Memory()[3] = 255;
-    TMemoryStream mask;
-    mask.SetSize(texture.Width * texture.Height);
-    uint8_t* bits = mask.Memory();
-
-    // Edges map from the 256 x 256 space to pixels with 32-bit products; whatever lands
-    // outside the texture is clipped, so the mask is never written out of bounds.
-    const auto width = static_cast<uint32_t>(texture.Width);
-    const auto height = static_cast<uint32_t>(texture.Height);
-    const uint32_t left = (width * rect.Left) >> 8;
-    const uint32_t top = (height * rect.Top) >> 8;
-    const uint32_t right = (width * rect.Right) >> 8;
-    const uint32_t bottom = (height * rect.Bottom) >> 8;
-    auto plot = [&](uint32_t column, uint32_t row) {
-        if (column < width && row < height) {
-            bits[row * width + column] = 1;
-        }
-    };
-    auto rowLine = [&](uint32_t row) {
-        for (uint32_t column = left; column <= right && column < width && row < height; ++column) {
-            plot(column, row);
-        }
-    };
-    rowLine(top);
-    for (uint32_t row = top; row <= bottom && row < height; ++row) {
-        plot(left, row);
-        plot(right, row);
+void TMainForm::ShowTextureChange(int texture, bool paletteChanged) {
+    QTreeWidgetItem* node = TexsTreeView->Selected();
+    int shown = 0;
+    if (node == nullptr || SelectedTexture(shown) == nullptr) {
+        return;
     }
-    rowLine(bottom);
-    RectImage->SetPicture(Pal8ToDib(mask, palette, texture.Width, texture.Height));
+    if (shown != texture && !(paletteChanged && Document->SharePalette(shown, texture))) {
+        return;
+    }
+    if (importing_) {
+        changeWaiting_ = true;
+        return;
+    }
+    TexsTreeViewChange(node);
 }
 
 QTreeWidgetItem* TMainForm::SelectedTexture(int& textureIndex) const {
@@ -567,7 +595,7 @@ QTreeWidgetItem* TMainForm::SelectedTexture(int& textureIndex) const {
         node = node->parent();
     }
     const int index = TTreeView::NodeData(node);
-    if (index < 0 || static_cast<size_t>(index) >= Textures.size()) {
+    if (!Document->HasTexture(index)) {
         return nullptr;
     }
     textureIndex = index;
@@ -590,18 +618,25 @@ QTreeWidgetItem* TMainForm::ChooseFileForSelectedTexture(TFileDialog& dialog, in
     return node;
 }
 
-void TMainForm::ExportCommand() {
+void TMainForm::ImpoDialogTypeChange() {
+    ImpoDialog->SetDefaultExt(DefaultPictureExt(*ImpoDialog));
+}
+
+void TMainForm::ExpoDialogTypeChange() {
+    ExpoDialog->SetDefaultExt(DefaultPictureExt(*ExpoDialog));
+}
+
+void TMainForm::ExpoButtonClick() {
     int index = 0;
     if (ChooseFileForSelectedTexture(*ExpoDialog, index) == nullptr) {
         return;
     }
     TMemoryStream file;
-    ExportTexture(*PodStream, Textures[static_cast<size_t>(index)], PictureFormat(*ExpoDialog),
-                  file);
+    Document->Export(index, PictureFormat(*ExpoDialog), file);
     file.SaveToFile(LocalPath(ExpoDialog->FileName));
 }
 
-void TMainForm::ImportCommand() {
+void TMainForm::ImpoButtonClick() {
     int index = 0;
     QTreeWidgetItem* node = ChooseFileForSelectedTexture(*ImpoDialog, index);
     if (node == nullptr) {
@@ -609,88 +644,154 @@ void TMainForm::ImportCommand() {
     }
     TMemoryStream file;
     file.LoadFromFile(LocalPath(ImpoDialog->FileName));
-    // A remap the user declines ends the command as a refusal does.
-    const bool imported = ImportIntoTexture(
-        index, PictureFormat(*ImpoDialog), file,
-        [this, index](const std::string& refusal) {
-            return AskRemapMethod(index, QString::fromStdString(refusal));
-        },
-        false);
-    if (imported) {
-        // Show the texture again (its node, whatever node was selected); the tree keeps its
-        // selection.
-        TexsTreeViewChange(node);
+    // The command shows the texture itself below: a change's repaint (the import's, or one
+    // the editor made while the remap question was open) waits for it.
+    TPodDocument::TImportResult result = TPodDocument::TImportResult::Declined;
+    {
+        importing_ = true;
+        changeWaiting_ = false;
+        TScopeExit imported([this] { importing_ = false; });
+        result = Document->Import(index, PictureFormat(*ImpoDialog), file,
+                                  TRemapChoice::Asking([this, index](const std::string& refusal) {
+                                      return AskRemapMethod(index, QString::fromStdString(refusal));
+                                  }));
     }
-}
-
-bool TMainForm::ImportIntoTexture(int index, TImageFormat format, TStream& image,
-                                  const TRemapChoice::TAsk& chooseRemap, bool showChange) {
-    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
-    // A refused image ends the command here, as does a remap the user declines.
-    std::optional<TTextureBytes> after =
-        ReadTextureImport(*PodStream, texture, format, image, TRemapChoice::Asking(chooseRemap));
-    if (!after) {
-        return false;
+    if (result == TPodDocument::TImportResult::Declined) {
+        // A remap the user declines ends the command as a refusal does.
+        if (changeWaiting_) {
+            TexsTreeViewChange(TexsTreeView->Selected());
+        }
+        return;
     }
-    // Converted bytes of the wrong size change nothing.
-    if (!FitsTexture(texture, *after)) {
+    if (result == TPodDocument::TImportResult::WrongSize) {
         ShowMessage(QStringLiteral("Internal error"));
-        return true;
     }
-    TTextureBytes before = ReadTextureBytes(*PodStream, texture);
-    if (*after == before) {
-        return true;
-    }
-    // The step writes the new bytes, once, as it is pushed (its first redo), and shows them
-    // unless the caller shows the texture itself.
-    const bool wasShowing = showChanges_;
-    showChanges_ = showChange;
-    TScopeExit restore([this, wasShowing] { showChanges_ = wasShowing; });
-    UndoStack->push(new TTextureChange(
-        QStringLiteral("Import ") + TextureName(index), index, std::move(before), std::move(*after),
-        [this](int texture, const TTextureBytes& bytes) { WriteTextureChange(texture, bytes); }));
-    return true;
+    // Shows the texture (its node, whatever node was selected); the tree keeps its selection.
+    TexsTreeViewChange(node);
 }
 
-void TMainForm::DumpCommand() {
+void TMainForm::DumpButtonClick() {
     DropMissingInitialDir(*DumpDialog);
     if (!DumpDialog->Execute()) {
         return;
     }
-    PodStream->SaveContentToFile(LocalPath(DumpDialog->FileName));
+    Document->Dump(DumpDialog->FileName);
 }
 
-bool TMainForm::SaveCommand() {
+bool TMainForm::SaveButtonClick() {
     DropMissingInitialDir(*SaveDialog);
     if (!SaveDialog->Execute()) {
         return false;
     }
-    const QString target = SaveDialog->FileName;
-    // Someone else's change to the opened file would be lost without a word.
-    const bool overOpened = IsOpenedFile(target);
-    if (overOpened && TFileStamp::Of(target) != openedStamp_) {
-        const QString name = QFileInfo(target).fileName();
-        const bool replace = OnAskReplaceChangedFile ? OnAskReplaceChangedFile(name)
-                                                     : AskReplaceChangedFile(this, name);
-        if (!replace) {
-            return false;
+    return Document->Save(SaveDialog->FileName, [this](const QString& name) {
+        return OnAskReplaceChangedFile ? OnAskReplaceChangedFile(name)
+                                       : AskReplaceChangedFile(this, name);
+    });
+}
+
+void TMainForm::UndoClick() {
+    Document->UndoStack()->undo();
+}
+
+void TMainForm::RedoClick() {
+    Document->UndoStack()->redo();
+}
+
+void TMainForm::TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos) {
+    if (node == nullptr) {
+        return;
+    }
+    // The menu acts on the node it was opened on, shown as the selection.
+    if (TexsTreeView->Selected() != node) {
+        TexsTreeView->setCurrentItem(node);
+    }
+    TextureMenu->popup(globalPos);
+}
+
+void TMainForm::EditExternallyClick() {
+    int index = 0;
+    // As Export: only the texture whose preview is shown.
+    if (SelectedTexture(index) == nullptr || !textureShown_) {
+        return;
+    }
+    const bool wasEditing = ExternalEditing->IsEditing(index);
+    const QString path = ExternalEditing->BeginTexture(*Document, index);
+    const QString failure = OnLaunchEditor ? OnLaunchEditor(path) : LaunchEditor(path);
+    if (!failure.isEmpty()) {
+        if (!wasEditing) {
+            ExternalEditing->End(index);
         }
+        ShowErrorBox(failure);
     }
-    SaveWithBackup(*PodStream, LocalPath(target));
-    if (overOpened) {
-        openedStamp_ = TFileStamp::Of(target);
+}
+
+void TMainForm::EditorSettingClick() {
+    const QString current = EditorCommand();
+    const std::optional<QString> chosen =
+        OnAskEditorCommand ? OnAskEditorCommand(current) : AskEditorCommand(this, current);
+    if (chosen) {
+        SetEditorCommand(*chosen);
     }
-    UndoStack->setClean();
-    return true;
+}
+
+void TMainForm::ExternalFileSaved(int texture, const QByteArray& content) {
+    if (!Document->HasTexture(texture)) {
+        return;
+    }
+    const TPodDocument::TImportResult result = ExternalEditing->ImportSave(
+        *Document, texture, content, [this, texture](const std::string& refusal) {
+            return AskRemapMethod(texture, QString::fromStdString(refusal));
+        });
+    if (result == TPodDocument::TImportResult::WrongSize) {
+        ShowMessage(QStringLiteral("Internal error"));
+    }
+}
+
+std::optional<TRemapMethod> TMainForm::AskRemapMethod(int index, const QString& refusal) {
+    const QString name = Document->TextureName(index);
+    switch (OnAskRemap ? OnAskRemap(name, refusal) : AskRemap(this, name, refusal)) {
+    case TRemapAnswer::Nearest:
+        return TRemapMethod::Nearest;
+    case TRemapAnswer::Dither:
+        return TRemapMethod::Dither;
+    case TRemapAnswer::Cancel:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool TMainForm::MayDiscardContent() {
+    // A save the editor has just made counts among the changes.
+    ExternalEditing->CheckNow();
+    if (!Document->IsModified()) {
+        return true;
+    }
+    const QString name = Document->FileName();
+    const bool canSave = Document->CanSave();
+    TSaveChangesAnswer answer =
+        OnAskSaveChanges ? OnAskSaveChanges(name, canSave) : AskSaveChanges(this, name, canSave);
+    if (answer == TSaveChangesAnswer::Save && !canSave) {
+        answer = TSaveChangesAnswer::Cancel;
+    }
+    switch (answer) {
+    case TSaveChangesAnswer::Discard:
+        return true;
+    case TSaveChangesAnswer::Save: {
+        bool saved = false;
+        Guarded([this, &saved] { saved = SaveButtonClick(); });
+        return saved;
+    }
+    case TSaveChangesAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
-    // Enter that no focused button took runs the default button, Open.
+    // Enter that no focused button took runs the default button's command, Open.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (OpenButton->isEnabled()) {
-            OpenButton->click();
-        }
+        OpenAction->trigger();
         event->accept();
         return;
     }
@@ -706,4 +807,32 @@ void TMainForm::showEvent(QShowEvent* event) {
         }
     }
     QWidget::showEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    Guarded([this, &mayClose] { mayClose = MayDiscardContent(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    ExternalEditing->StopAll();
+    event->accept();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop has ended: the drag's source is not kept waiting on a question.
+    QMetaObject::invokeMethod(
+        this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
 }
