@@ -2,9 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFontDatabase>
+#include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -12,9 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QSplitter>
 #include <QUndoStack>
-#include <QVBoxLayout>
 
 #include <new>
 
@@ -25,10 +22,8 @@
 #include "textures/TextureRegion.h"
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
-#include "ui/ImageControl.h"
 #include "ui/LocalPath.h"
 #include "ui/Memo.h"
-#include "ui/Panel.h"
 #include "ui/PictureTypes.h"
 #include "ui/PodDocument.h"
 #include "ui/PodFilter.h"
@@ -36,38 +31,8 @@
 #include "ui/TextureDetails.h"
 #include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
-#include "ui/WidgetColours.h"
 
 namespace {
-
-constexpr TAnchors akAll = akLeft | akTop | akRight | akBottom;
-constexpr TAnchors akTopRight = akTop | akRight;
-constexpr int SplitterMinSize = 95;
-
-QPushButton* NewButton(const QString& caption, const QString& hint) {
-    auto* button = new QPushButton(caption);
-    button->setToolTip(hint);
-    // Enter clicks the button that has the focus, as a default button does elsewhere.
-    button->setAutoDefault(true);
-    return button;
-}
-
-// A button's bounds, widened to the left where its caption needs more room in the system's
-// font than the bounds give it; the right edge, to which it is anchored, stays.
-QRect WidenedForCaption(QPushButton* button, QRect bounds) {
-    const int needed = button->sizeHint().width();
-    if (needed > bounds.width()) {
-        bounds.setLeft(bounds.right() + 1 - needed);
-    }
-    return bounds;
-}
-
-// The button runs action: a click triggers it, and it is enabled while the action is.
-void RunsAction(QPushButton* button, QAction* action) {
-    button->setEnabled(action->isEnabled());
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
-}
 
 // A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
 // default folder.
@@ -75,16 +40,6 @@ void DropMissingInitialDir(TFileDialog& dialog) {
     if (!DirectoryExists(LocalPath(dialog.InitialDir))) {
         dialog.InitialDir.clear();
     }
-}
-
-// A menu entry's caption: the command, then the step's name with its ampersands shown as such.
-QString StepCaption(const QString& command, const QString& step) {
-    if (step.isEmpty()) {
-        return command;
-    }
-    QString name = step;
-    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return command + QLatin1Char(' ') + name;
 }
 
 // The local file a drag carries, or empty.
@@ -106,11 +61,13 @@ const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), Document(new TPodDocument(this)) {
-    CreateControls();
-    CreateDialogs();
-    CreateActions();
-    CreateTextureMenu();
+    // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
+    setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
+    CreateControls(*this);
+    CreateActions(*this);
+    ConnectActions();
     ConnectDocument();
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -118,171 +75,11 @@ TMainForm::~TMainForm() {
     FormDestroy();
 }
 
-void TMainForm::CreateControls() {
-    // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
-    setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
-    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-
-    // The controls are laid out on a client area of 632 x 446; the window starts at, and
-    // never shrinks below, 640 x 480, and everything anchored grows with it.
-    auto* windowLayout = new QVBoxLayout(this);
-    windowLayout->setContentsMargins(0, 0, 0, 0);
-    windowLayout->setSpacing(0);
-
-    MainSplitter = new QSplitter(Qt::Vertical, this);
-    windowLayout->addWidget(MainSplitter);
-
-    MainPanel = new TPanel(QSize(632, 317));
-    MainSplitter->addWidget(MainPanel);
-
-    FileSplitter = new QSplitter(Qt::Horizontal);
-    MainPanel->Place(FileSplitter, QRect(0, 0, 632, 317), akAll);
-
-    ViewPanel = new TPanel(QSize(288, 317));
-    Preview = new TTexturePreview;
-    ViewImage = Preview->Picture();
-    RectImage = Preview->Outline();
-    ViewPanel->Place(Preview, QRect(9, 37, 271, 271), akAll);
-    ImpoButton = NewButton(QStringLiteral("&Import"), QStringLiteral("Import image from file"));
-    ViewPanel->Place(ImpoButton, WidenedForCaption(ImpoButton, QRect(115, 8, 80, 25)), akTopRight);
-    ExpoButton = NewButton(QStringLiteral("&Export"), QStringLiteral("Export image to file"));
-    ViewPanel->Place(ExpoButton, WidenedForCaption(ExpoButton, QRect(200, 8, 80, 25)), akTopRight);
-
-    FilePanel = new TPanel(QSize(341, 317));
-    TexsLabel = new QLabel(QStringLiteral("&Textures"));
-    TexsLabel->setToolTip(QStringLiteral("Texture descriptions found in file"));
-    TexsLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    FilePanel->Place(TexsLabel, QRect(8, 37, 153, 25), akLeft | akTop | akRight);
-    // Exit is reached by Escape and Alt+X only; its button is never shown.
-    ExitButton = new QPushButton(QStringLiteral("E&xit"));
-    ExitButton->setFocusPolicy(Qt::NoFocus);
-    FilePanel->Place(ExitButton, QRect(273, 14, 41, 13), akTopRight);
-    ExitButton->hide();
-    OpenEdit = new QLineEdit;
-    OpenEdit->setReadOnly(true);
-    OpenEdit->setFrame(false);
-    OpenEdit->setFocusPolicy(Qt::ClickFocus);
-    UseSurroundingColour(*OpenEdit, QPalette::Window);
-    FilePanel->Place(OpenEdit, QRect(8, 8, 238, 25), akLeft | akTop | akRight);
-    TexsTreeView = new TTreeView;
-    TexsTreeView->setFrameShape(QFrame::NoFrame);
-    TexsTreeView->setIndentation(19);
-    FilePanel->Place(TexsTreeView, QRect(8, 66, 325, 243), akAll);
-    TexsLabel->setBuddy(TexsTreeView);
-    OpenButton =
-        NewButton(QStringLiteral("&Open PBDF"), QStringLiteral("Open POD Binary Data File"));
-    OpenButton->setDefault(true);
-    FilePanel->Place(OpenButton, WidenedForCaption(OpenButton, QRect(253, 8, 80, 25)), akTopRight);
-    DumpButton = NewButton(QStringLiteral("&Dump Stream"),
-                           QStringLiteral("Dump (decrypted) content to file"));
-    FilePanel->Place(DumpButton, WidenedForCaption(DumpButton, QRect(167, 37, 80, 25)), akTopRight);
-    SaveButton = NewButton(QStringLiteral("&Save PBDF"), QString());
-    FilePanel->Place(SaveButton, WidenedForCaption(SaveButton, QRect(253, 37, 80, 25)), akTopRight);
-
-    FileSplitter->addWidget(FilePanel);
-    FileSplitter->addWidget(ViewPanel);
-
-    InfoMemo = new TMemo;
-    InfoMemo->setFrameShape(QFrame::NoFrame);
-    InfoMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    InfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    UseSurroundingColour(*InfoMemo, QPalette::Button);
-    MainSplitter->addWidget(InfoMemo);
-
-    // The splitters resize live and keep each pane at least 95 pixels; the memo and the view
-    // panel keep their size when the window grows.
-    for (QSplitter* splitter : {MainSplitter, FileSplitter}) {
-        splitter->setChildrenCollapsible(false);
-        splitter->setHandleWidth(3);
-        splitter->setOpaqueResize(true);
-        splitter->setStretchFactor(0, 1);
-        splitter->setStretchFactor(1, 0);
-    }
-    MainPanel->setMinimumHeight(SplitterMinSize);
-    InfoMemo->setMinimumHeight(SplitterMinSize);
-    FilePanel->setMinimumWidth(SplitterMinSize);
-    ViewPanel->setMinimumWidth(SplitterMinSize);
-    MainSplitter->setSizes({317, 126});
-    FileSplitter->setSizes({341, 288});
-    MainSplitter->resize(632, 446);
-
-    setTabOrder(OpenButton, TexsTreeView);
-    setTabOrder(TexsTreeView, DumpButton);
-    setTabOrder(DumpButton, SaveButton);
-    setTabOrder(SaveButton, ImpoButton);
-    setTabOrder(ImpoButton, ExpoButton);
-    setTabOrder(ExpoButton, InfoMemo);
-    OpenButton->setFocus();
-
-    setAcceptDrops(true);
-    setMinimumSize(640, 480);
-    resize(640, 480);
-}
-
-void TMainForm::CreateDialogs() {
-    // The dialogs, with no title, folder or file name of their own.
-    constexpr TOpenOptions openOptions =
-        ofFileMustExist | ofPathMustExist | ofEnableSizing | ofForceShowHidden;
-    constexpr TOpenOptions saveOptions = ofOverwritePrompt | ofPathMustExist | ofNoReadOnlyReturn |
-                                         ofEnableSizing | ofForceShowHidden;
-    OpenDialog = std::make_unique<TOpenDialog>(this);
-    OpenDialog->Options = openOptions;
-    DumpDialog = std::make_unique<TSaveDialog>(this);
-    DumpDialog->Filter = QStringLiteral("Dump File (*.dmp)|*.dmp");
-    DumpDialog->SetDefaultExt(QStringLiteral("dmp"));
-    DumpDialog->Options = saveOptions;
-    SaveDialog = std::make_unique<TSaveDialog>(this);
-    SaveDialog->Options = saveOptions;
-    ImpoDialog = std::make_unique<TOpenPictureDialog>(this);
-    ImpoDialog->Filter = PictureFilter();
-    ImpoDialog->Options = openOptions;
-    ExpoDialog = std::make_unique<TSavePictureDialog>(this);
-    ExpoDialog->Filter = PictureFilter();
-    // An exported file always carries its type's extension, so editors and the Import dialog's
-    // type list recognise it.
-    ExpoDialog->Options = (saveOptions & ~ofNoReadOnlyReturn) | ofAddTypeExtension;
-
-    connect(ImpoDialog.get(), &TFileDialog::TypeChanged, this,
-            [this] { Guarded([this] { ImpoDialogTypeChange(); }); });
-    connect(ExpoDialog.get(), &TFileDialog::TypeChanged, this,
-            [this] { Guarded([this] { ExpoDialogTypeChange(); }); });
-}
-
-QAction* TMainForm::NewAction(const QString& text, const QList<QKeySequence>& keys) {
-    auto* action = new QAction(text, this);
-    action->setShortcuts(keys);
-    addAction(action);
-    return action;
-}
-
 void TMainForm::OnTriggered(QAction* action, const std::function<void()>& command) {
     connect(action, &QAction::triggered, this, [this, command] { Guarded(command); });
 }
 
-void TMainForm::CreateActions() {
-    OpenAction = NewAction(QStringLiteral("&Open PBDF..."), {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    DumpAction = NewAction(QStringLiteral("&Dump Stream..."));
-    SaveAction = NewAction(QStringLiteral("&Save PBDF..."), {QKeySequence(Qt::CTRL | Qt::Key_S)});
-    // Escape, as the key of a dialog's cancel button, and Alt+X, the hidden Exit's accelerator.
-    ExitAction = NewAction(QStringLiteral("E&xit"),
-                           {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_X)});
-    ImportAction = NewAction(QStringLiteral("&Import..."));
-    ExportAction = NewAction(QStringLiteral("&Export..."));
-    EditExternallyAction =
-        NewAction(QStringLiteral("Edit E&xternally"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
-    EditorSettingAction = NewAction(QStringLiteral("External E&ditor..."));
-    UndoAction =
-        NewAction(StepCaption(QStringLiteral("&Undo"), {}), {QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    RedoAction = NewAction(
-        StepCaption(QStringLiteral("&Redo"), {}),
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    // Ctrl+= is Ctrl++ without Shift on many keyboards.
-    ZoomInAction = NewAction(QStringLiteral("Zoom &In"), {QKeySequence(QKeySequence::ZoomIn),
-                                                          QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    ZoomOutAction = NewAction(QStringLiteral("Zoom &Out"), {QKeySequence(QKeySequence::ZoomOut)});
-    ActualSizeAction =
-        NewAction(QStringLiteral("&Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
-
+void TMainForm::ConnectActions() {
     OnTriggered(OpenAction, [this] { OpenButtonClick(); });
     OnTriggered(DumpAction, [this] { DumpButtonClick(); });
     OnTriggered(SaveAction, [this] { SaveButtonClick(); });
@@ -296,23 +93,17 @@ void TMainForm::CreateActions() {
     connect(ZoomInAction, &QAction::triggered, Preview, &TTexturePreview::ZoomIn);
     connect(ZoomOutAction, &QAction::triggered, Preview, &TTexturePreview::ZoomOut);
     connect(ActualSizeAction, &QAction::triggered, Preview, &TTexturePreview::ActualSize);
+    RunsAction(*OpenButton, *OpenAction);
+    RunsAction(*DumpButton, *DumpAction);
+    RunsAction(*SaveButton, *SaveAction);
+    RunsAction(*ExitButton, *ExitAction);
+    RunsAction(*ImpoButton, *ImportAction);
+    RunsAction(*ExpoButton, *ExportAction);
 
-    RunsAction(OpenButton, OpenAction);
-    RunsAction(DumpButton, DumpAction);
-    RunsAction(SaveButton, SaveAction);
-    RunsAction(ExitButton, ExitAction);
-    RunsAction(ImpoButton, ImportAction);
-    RunsAction(ExpoButton, ExportAction);
-}
-
-void TMainForm::CreateTextureMenu() {
-    // Undo and Redo first, as in an editor's context menu.
-    TextureMenu = new QMenu(this);
-    TextureMenu->addActions({UndoAction, RedoAction});
-    TextureMenu->addSeparator();
-    TextureMenu->addActions({ExportAction, ImportAction, EditExternallyAction});
-    TextureMenu->addSeparator();
-    TextureMenu->addAction(EditorSettingAction);
+    connect(ImpoDialog.get(), &TFileDialog::TypeChanged, this,
+            [this] { Guarded([this] { ImpoDialogTypeChange(); }); });
+    connect(ExpoDialog.get(), &TFileDialog::TypeChanged, this,
+            [this] { Guarded([this] { ExpoDialogTypeChange(); }); });
     TexsTreeView->setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(TexsTreeView, &TTreeView::NodeMenuRequested, this,
             [this](QTreeWidgetItem* node, const QPoint& globalPos) {
@@ -332,12 +123,8 @@ void TMainForm::ConnectDocument() {
     const QUndoStack* steps = Document->UndoStack();
     connect(steps, &QUndoStack::canUndoChanged, this, &TMainForm::UpdateActions);
     connect(steps, &QUndoStack::canRedoChanged, this, &TMainForm::UpdateActions);
-    connect(steps, &QUndoStack::undoTextChanged, this, [this](const QString& step) {
-        UndoAction->setText(StepCaption(QStringLiteral("&Undo"), step));
-    });
-    connect(steps, &QUndoStack::redoTextChanged, this, [this](const QString& step) {
-        RedoAction->setText(StepCaption(QStringLiteral("&Redo"), step));
-    });
+    connect(steps, &QUndoStack::undoTextChanged, this, [this, steps] { NameSteps(*steps); });
+    connect(steps, &QUndoStack::redoTextChanged, this, [this, steps] { NameSteps(*steps); });
 
     // The tree shows the selected node; another node starts at 1:1 (Import showing the
     // texture again keeps the zoom).
@@ -374,18 +161,7 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::UpdateActions() {
-    // While Open runs, only Exit. Dump once content is loaded, also when the scan then
-    // failed; Save when the content can be written as PBDF; the texture's commands once the
-    // selected node's texture is shown.
-    const bool idle = !opening_;
-    OpenAction->setEnabled(idle);
-    DumpAction->setEnabled(idle && Document->IsLoaded());
-    SaveAction->setEnabled(idle && Document->CanSave());
-    ImportAction->setEnabled(idle && textureShown_);
-    ExportAction->setEnabled(idle && textureShown_);
-    EditExternallyAction->setEnabled(idle && textureShown_);
-    UndoAction->setEnabled(Document->UndoStack()->canUndo());
-    RedoAction->setEnabled(Document->UndoStack()->canRedo());
+    EnableActions(*Document, opening_, textureShown_);
 }
 
 void TMainForm::SetTextureShown(bool shown) {

@@ -1,14 +1,15 @@
 #pragma once
 // TMainForm: Velvane's one window. It shows one document (TPodDocument, the PBDF file open and
-// its changes) and runs the program's commands on it. Its controls are public under the names
-// the window has always given them (OpenButton, TexsTreeView, ViewImage...), so tests can drive
-// the window as a user would.
+// its changes) and runs the program's commands on it. Its controls (TMainFormControls) and
+// commands (TMainFormActions) are public under the names the window has always given them
+// (OpenButton, TexsTreeView, ViewImage, UndoAction...), so tests can drive the window as a
+// user would.
 //
 // Each command is one QAction: Open, Dump, Save, Exit, Import, Export, Edit Externally, the
 // editor setting, Undo, Redo and the preview's zoom. Buttons, the texture's menu and the keys
-// trigger the actions, and UpdateActions alone works out which are enabled, from the document
-// and from whether the selected node's texture is shown. An action's handler keeps the name
-// of the control that first ran it (OpenButtonClick, ImpoButtonClick, ...); the tree's
+// trigger the actions, and one function works out which are enabled, from the document and
+// from whether the selected node's texture is shown. An action's handler keeps the name of
+// the control that first ran it (OpenButtonClick, ImpoButtonClick, ...); the tree's
 // selection runs TexsTreeViewChange, the picture dialogs' type lists ImpoDialogTypeChange and
 // ExpoDialogTypeChange. The window opens a file also when it is named on the command line or
 // dropped on the window, marks its caption ("[*]") while the document is modified, and asks
@@ -30,25 +31,15 @@
 #include <optional>
 
 #include "textures/TextureImages.h"
-#include "ui/FileDialogs.h"
+#include "ui/MainFormActions.h"
+#include "ui/MainFormControls.h"
 #include "ui/WindowQuestions.h"
 
-class QAction;
-class QLabel;
-class QMenu;
-class QLineEdit;
-class QPushButton;
-class QSplitter;
 class QTreeWidgetItem;
-class TImage;
 class TExternalEditing;
-class TMemo;
-class TPanel;
 class TPodDocument;
-class TTexturePreview;
-class TTreeView;
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, public TMainFormControls, public TMainFormActions {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -56,49 +47,6 @@ public:
 
     // The file shown, and its changes.
     TPodDocument* const Document;
-
-    // The window's controls and dialogs, in the order they are laid out.
-    TPanel* MainPanel;
-    TPanel* FilePanel;
-    QLineEdit* OpenEdit;
-    QPushButton* OpenButton;
-    std::unique_ptr<TOpenDialog> OpenDialog;
-    QPushButton* DumpButton;
-    std::unique_ptr<TSaveDialog> DumpDialog;
-    QPushButton* SaveButton;
-    std::unique_ptr<TSaveDialog> SaveDialog;
-    QLabel* TexsLabel;
-    TTreeView* TexsTreeView;
-    QPushButton* ExitButton;
-    QSplitter* FileSplitter;
-    TPanel* ViewPanel;
-    // The preview, and its picture (the texture) and outline (the selected rectangle).
-    TTexturePreview* Preview;
-    TImage* ViewImage;
-    TImage* RectImage;
-    QPushButton* ImpoButton;
-    std::unique_ptr<TOpenPictureDialog> ImpoDialog;
-    QPushButton* ExpoButton;
-    std::unique_ptr<TSavePictureDialog> ExpoDialog;
-    QSplitter* MainSplitter;
-    TMemo* InfoMemo;
-
-    // The commands. Open, Dump, Save, Exit, Import and Export are also their buttons.
-    QAction* OpenAction;
-    QAction* DumpAction;
-    QAction* SaveAction;
-    QAction* ExitAction;
-    QAction* ImportAction;
-    QAction* ExportAction;
-    QAction* EditExternallyAction;
-    QAction* EditorSettingAction;
-    QAction* UndoAction;
-    QAction* RedoAction;
-    QAction* ZoomInAction;
-    QAction* ZoomOutAction;
-    QAction* ActualSizeAction;
-    // The menu of a tree node: Undo, Redo, Export, Import, Edit Externally, the editor setting.
-    QMenu* TextureMenu;
     // The textures being edited in an external editor.
     TExternalEditing* ExternalEditing;
 
@@ -160,18 +108,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void CreateControls();
-    void CreateDialogs();
-    void CreateActions();
-    void CreateTextureMenu();
+    // Runs each command's handler, in the guard, when its action is triggered.
+    void ConnectActions();
+    // Shows the document and follows its changes.
     void ConnectDocument();
-    // A new action of the window: its keys work anywhere in it.
-    QAction* NewAction(const QString& text, const QList<QKeySequence>& keys = {});
     // Runs command; an exception's message goes to the error box.
     void Guarded(const std::function<void()>& command);
     // Runs command in the guard each time action is triggered.
     void OnTriggered(QAction* action, const std::function<void()>& command);
-    // Enables each action as the document and the selection allow.
+    // Enables each action as the document and the window's state allow (EnableActions).
     void UpdateActions();
 
     // Open's steps once the file is chosen; fullName is an absolute path.
