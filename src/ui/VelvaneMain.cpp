@@ -60,7 +60,9 @@ const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent), Document(new TPodDocument(this)) {
+TMainForm::TMainForm(QWidget* parent)
+    : QWidget(parent), Document(new TPodDocument(this)),
+      ExternalEditing(new TExternalEditing(this)) {
     // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
     setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
     CreateControls(*this);
@@ -114,7 +116,7 @@ void TMainForm::ConnectActions() {
 void TMainForm::ConnectDocument() {
     connect(Document, &TPodDocument::Closed, this, &TMainForm::ShowClosedFile);
     connect(Document, &TPodDocument::Opened, this, &TMainForm::ShowOpenedFile);
-    // Emitted by the writes of undo steps, which nothing may interrupt.
+    // Emitted by the writes of undo steps: no error may pass back into the undo stack.
     connect(Document, &TPodDocument::TextureChanged, this, [this](int texture, bool palette) {
         Guarded([&] { ShowTextureChange(texture, palette); });
     });
@@ -134,7 +136,6 @@ void TMainForm::ConnectDocument() {
 
     // The editor's saves come into the document; its sessions end when the document lets go
     // of its file.
-    ExternalEditing = new TExternalEditing(this);
     connect(ExternalEditing, &TExternalEditing::Saved, this,
             [this](int texture, const QByteArray& content) {
                 Guarded([&] { ExternalFileSaved(texture, content); });

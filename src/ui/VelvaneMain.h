@@ -48,7 +48,7 @@ public:
     // The file shown, and its changes.
     TPodDocument* const Document;
     // The textures being edited in an external editor.
-    TExternalEditing* ExternalEditing;
+    TExternalEditing* const ExternalEditing;
 
     // The window's own handlers: creation (the initial state) and destruction (the document
     // lets go of its file).

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QUndoStack>
 
+#include <utility>
+
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
 #include "ui/EditorLauncher.h"
@@ -99,6 +101,9 @@ TEST_F(EditExternallyTest, EachSaveInTheEditorIsImportedAndShown) {
     ASSERT_EQ(handed.size(), QSize(256, 256));
     EXPECT_EQ(handed.pixel(200, 10), Rgb565Colour(ContentPixel(0, 200, 10)));
     EXPECT_FALSE(form->isWindowModified());
+    int writes = 0;
+    QObject::connect(form->Document, &TPodDocument::TextureChanged, form.get(),
+                     [&writes] { ++writes; });
 
     struct Save {
         const char* how;
@@ -113,6 +118,8 @@ TEST_F(EditExternallyTest, EachSaveInTheEditorIsImportedAndShown) {
         const uint16_t expected = Rgb565(save.colour);
         EXPECT_TRUE(WaitUntil([&] { return ContentPixel(0, 5, 5) == expected; }));
         EXPECT_EQ(ContentPixel(0, 255, 255), expected);
+        Settle();
+        EXPECT_EQ(std::exchange(writes, 0), 1); // each save is written once
         EXPECT_TRUE(form->isWindowModified());
         // The preview shows it at the zoom the user chose, the rectangle still selected.
         EXPECT_EQ(form->Preview->Zoom(), 2);
