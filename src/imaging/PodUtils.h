@@ -66,19 +66,20 @@ struct TDibSection {
     int32_t Stride() const { return (Header.biWidth * Header.biBitCount / 8 + 3) / 4 * 4; }
 };
 
-// The owning handle of a preview bitmap; null stands for "no bitmap".
-using HBITMAP = std::unique_ptr<TDibSection>;
+// The owning handle of a preview bitmap; null stands for "no bitmap". (Not named after Win32's
+// HBITMAP, which Qt's headers declare on Windows.)
+using TBitmapHandle = std::unique_ptr<TDibSection>;
 
 // A 24-bit bitmap from width x height RGB565 pixels; null when the pixels run short or no
 // bitmap can have the size (no error).
-HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height);
+TBitmapHandle Rgb565ToDib(TStream& pixels, int32_t width, int32_t height);
 // An 8-bit bitmap from indices and a 768-byte palette; a short palette raises the read error
 // before any bitmap exists, short pixels or an impossible size give null.
-HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height);
+TBitmapHandle Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height);
 // The outline of a rectangle over a width x height page: an 8-bit bitmap whose colour entry 0
 // (black, the background a preview leaves transparent) fills every pixel but those of the
 // rectangle's four edge lines, which are entry 1 (pure red). The top and bottom rows run from
 // edges.Left to edges.Right, the side columns from edges.Top to edges.Bottom (none where the
 // edges cross); each point is drawn only where it lies on the page. Null for an impossible
 // size.
-HBITMAP OutlineToDib(int32_t width, int32_t height, const TPixelEdges& edges);
+TBitmapHandle OutlineToDib(int32_t width, int32_t height, const TPixelEdges& edges);

@@ -42,7 +42,7 @@ TDibSection DescribePal8Bitmap(const TPixelLayout& layout, const uint8_t* entrie
 // Stands in for the platform's bitmap creation: takes the header (and colour table) and
 // gives it zero-filled pixel memory of height rows of the stride; null when no memory can be
 // had. Rows start at multiples of 4 bytes because the stride is one.
-HBITMAP CreateDibSection(TDibSection&& description) {
+TBitmapHandle CreateDibSection(TDibSection&& description) {
     try {
         auto bitmap = std::make_unique<TDibSection>(std::move(description));
         bitmap->Bits.assign(bitmap->Header.biSizeImage, 0);
@@ -55,7 +55,8 @@ HBITMAP CreateDibSection(TDibSection&& description) {
 // Fills the bitmap's rows from the texture's: convert gets each texture row and the bitmap row
 // it becomes. Null, the bitmap gone with it, when the pixels run short or memory does.
 template <typename TConvertRow>
-HBITMAP FillRows(HBITMAP bitmap, TStream& pixels, const TPixelLayout& layout, TConvertRow convert) {
+TBitmapHandle FillRows(TBitmapHandle bitmap, TStream& pixels, const TPixelLayout& layout,
+                       TConvertRow convert) {
     try {
         std::unique_ptr<uint8_t[]> scratch;
         const uint8_t* texture = ReadBytes(pixels, layout.TextureBytes, scratch);
@@ -73,7 +74,7 @@ HBITMAP FillRows(HBITMAP bitmap, TStream& pixels, const TPixelLayout& layout, TC
 
 } // namespace
 
-HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
+TBitmapHandle Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
     // A size the bitmap cannot have (not positive, or too large) makes no bitmap.
     const auto layout = MeasurePixels(width, height, 2, 3, 0);
     if (!layout) {
@@ -88,7 +89,7 @@ HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
     });
 }
 
-HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height) {
+TBitmapHandle Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height) {
     // The palette is read before any bitmap exists; a short one raises the read error.
     TPalette entries;
     palette.ReadBuffer(entries.data(), PaletteBytes);
@@ -105,7 +106,7 @@ HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t heig
                     [width](const uint8_t* row, uint8_t* out) { std::copy_n(row, width, out); });
 }
 
-HBITMAP OutlineToDib(int32_t width, int32_t height, const TPixelEdges& edges) {
+TBitmapHandle OutlineToDib(int32_t width, int32_t height, const TPixelEdges& edges) {
     const auto layout = MeasurePixels(width, height, 1, 1, 0);
     if (!layout) {
         return nullptr;

@@ -87,30 +87,6 @@ std::string SafeFileName(std::string_view latin1Name) {
     return Latin1ToUtf8(SafeLatin1(latin1Name, MaxSafeFileNameBytes));
 }
 
-std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
-    std::string latin1;
-    latin1.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            latin1 += static_cast<char>(byte);
-            continue;
-        }
-        // U+0080 to U+00FF are the two-byte forms C2 80 to C3 BF; anything else is beyond
-        // Latin-1 or not UTF-8.
-        if ((byte != 0xC2 && byte != 0xC3) || i + 1 >= utf8.size()) {
-            return std::nullopt;
-        }
-        const auto next = static_cast<unsigned char>(utf8[i + 1]);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        latin1 += static_cast<char>(((byte & 0x03) << 6) | (next & 0x3F));
-        ++i;
-    }
-    return latin1;
-}
-
 bool IsSafeFileName(std::string_view utf8Name) {
     const std::optional<std::string> latin1 = Utf8ToLatin1(utf8Name);
     return latin1 && SafeFileName(*latin1) == utf8Name;

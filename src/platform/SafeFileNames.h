@@ -34,10 +34,6 @@ std::string SafeFileName(std::string_view latin1Name);
 // rule is applied to them. What a list of file names from elsewhere (a manifest) is held to.
 bool IsSafeFileName(std::string_view utf8Name);
 
-// UTF-8 text of Latin-1 characters only as its Latin-1 bytes; none for text that is not valid
-// UTF-8 or holds a character beyond U+00FF.
-std::optional<std::string> Utf8ToLatin1(std::string_view utf8);
-
 // Safe file names for the files of one folder, each unlike every other in more than case (the
 // file systems of Windows and macOS do not tell case apart): a name already given, in any case,
 // gets the first free suffix of -2, -3, ... before its extension.

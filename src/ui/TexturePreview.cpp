@@ -26,7 +26,7 @@ TTexturePreview::TTexturePreview(QWidget* parent)
     }
 }
 
-void TTexturePreview::Show(HBITMAP picture, HBITMAP outline) {
+void TTexturePreview::Show(TBitmapHandle picture, TBitmapHandle outline) {
     picture_->SetPicture(std::move(picture));
     outline_->SetPicture(std::move(outline));
     LayoutKeepingScroll();

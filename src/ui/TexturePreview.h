@@ -31,7 +31,7 @@ public:
 
     // Shows picture with outline over it (each may be null: none), at the zoom shown and
     // scrolled as far as the page allows.
-    void Show(HBITMAP picture, HBITMAP outline);
+    void Show(TBitmapHandle picture, TBitmapHandle outline);
     // Shows nothing; the zoom and the scroll bars stay as they are until the next Show or zoom.
     void Clear();
 

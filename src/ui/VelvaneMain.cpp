@@ -337,12 +337,12 @@ void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
     TMemoryStream palette;
     TMemoryStream pixels;
     ReadTextureBytes(Document->Content(), texture, pixels, palette);
-    HBITMAP picture = texture.IsPaletted()
-                          ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
-                          : Rgb565ToDib(pixels, texture.Width, texture.Height);
-    HBITMAP outline = rect != nullptr ? OutlineToDib(texture.Width, texture.Height,
-                                                     RectanglePixelEdges(texture, *rect))
-                                      : nullptr;
+    TBitmapHandle picture = texture.IsPaletted()
+                                ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
+                                : Rgb565ToDib(pixels, texture.Width, texture.Height);
+    TBitmapHandle outline = rect != nullptr ? OutlineToDib(texture.Width, texture.Height,
+                                                           RectanglePixelEdges(texture, *rect))
+                                            : nullptr;
     Preview->Show(std::move(picture), std::move(outline));
     SetTextureShown(true);
 }
