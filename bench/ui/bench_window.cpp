@@ -1,10 +1,11 @@
 // The window's Open command on a 16 MiB file of 300 textures (load, report, scan, a tree of
 // 300 nodes with their rectangles), first in a new window and then repeated, against the loader
-// alone on the same file; the selection of a texture or rectangle node (details, preview,
-// outline, repaint); and the re-import after an external editor's save (from the file's change
-// to the repainted preview) against the Import command with the same PNG; in one run on the
-// offscreen platform.
+// alone and against the document's load (load, report, scan; no widgets) on the same file; the
+// selection of a texture or rectangle node (details, preview, outline, repaint); and the
+// re-import after an external editor's save (from the file's change to the repainted preview)
+// against the Import command with the same PNG; in one run on the offscreen platform.
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include "textures/PodTextures.h"
 #include "ui/ExternalEditing.h"
 #include "ui/ImageControl.h"
+#include "ui/PodDocument.h"
 #include "ui/TreeView.h"
 #include "ui/VelvaneMain.h"
 
@@ -70,6 +72,20 @@ void BM_ScanLoadedContent(benchmark::State& state) {
         TPodTextures textures;
         ScanTextures(stream.Memory(), stream.Size(), 1, 4, textures);
         benchmark::DoNotOptimize(textures.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
+// The document's load: what Open does short of the window's tree and memo.
+void BM_DocumentLoad(benchmark::State& state) {
+    TPodDocument document;
+    const QString file = QString::fromStdString(BenchFile());
+    for (auto _ : state) {
+        document.Load(file);
+        benchmark::DoNotOptimize(document.Textures().data());
+    }
+    if (document.Textures().size() != size_t{kLargeTextures + kSmallTextures}) {
+        state.SkipWithError("the document does not hold 300 textures");
     }
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
@@ -164,7 +180,7 @@ void Select(benchmark::State& state, bool rectangle) {
         turn ^= 1;
         QApplication::processEvents();
     }
-    if (!window.form.ImpoButton->isEnabled()) {
+    if (!window.form.ImportAction->isEnabled()) {
         state.SkipWithError("the selection did not show the texture");
     }
 }
@@ -290,6 +306,7 @@ void BM_ImportCommandPng(benchmark::State& state) {
 
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanLoadedContent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstOpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterOpen)->Unit(benchmark::kMillisecond);
@@ -317,7 +334,9 @@ int main(int argc, char** argv) {
     const int result = RunWithRatios(argc, argv, [](TRatioReporter& reporter) {
         reporter.AddRatio("BM_ScanLoadedContent", "BM_LoadFromFile");
         reporter.AddRatio("BM_FirstOpenCommand", "BM_LoadFromFile");
+        reporter.AddRatio("BM_DocumentLoad", "BM_LoadFromFile");
         reporter.AddRatio("BM_OpenCommand", "BM_LoadFromFile");
+        reporter.AddRatio("BM_OpenCommand", "BM_DocumentLoad");
         reporter.AddRatio("BM_ReimportAfterEditorSave/0/real_time",
                           "BM_ImportCommandPng/real_time");
         reporter.AddRatio("BM_ReimportAfterEditorSave/250/real_time",

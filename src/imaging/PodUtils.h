@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imaging/ImageHeaders.h"
+#include "imaging/PixelEdges.h"
 #include "platform/Stream.h"
 
 // Direct-colour textures (RGB565) and 24-bit files.
@@ -75,3 +76,10 @@ TBitmapHandle Rgb565ToDib(TStream& pixels, int32_t width, int32_t height);
 // An 8-bit bitmap from indices and a 768-byte palette; a short palette raises the read error
 // before any bitmap exists, short pixels or an impossible size give null.
 TBitmapHandle Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height);
+// The outline of a rectangle over a width x height page: an 8-bit bitmap whose colour entry 0
+// (black, the background a preview leaves transparent) fills every pixel but those of the
+// rectangle's four edge lines, which are entry 1 (pure red). The top and bottom rows run from
+// edges.Left to edges.Right, the side columns from edges.Top to edges.Bottom (none where the
+// edges cross); each point is drawn only where it lies on the page. Null for an impossible
+// size.
+TBitmapHandle OutlineToDib(int32_t width, int32_t height, const TPixelEdges& edges);

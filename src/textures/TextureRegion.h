@@ -5,16 +5,11 @@
 
 #include <cstdint>
 
+#include "imaging/PixelEdges.h"
 #include "textures/PodTextures.h"
 
 // The rectangle's edges in page pixels, each inclusive and as mapped, not yet clipped: an edge
 // beyond 255 maps past the page, and edges may cross.
-struct TPixelEdges {
-    uint32_t Left = 0;
-    uint32_t Top = 0;
-    uint32_t Right = 0;
-    uint32_t Bottom = 0;
-};
 TPixelEdges RectanglePixelEdges(const TPodTexture& texture, const TPodTextureRect& rect);
 
 // The page's pixels the rectangle covers: its pixel edges clipped to the page. Empty (zero

@@ -6,9 +6,14 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
 
 namespace {
+
+// Editors are handed textures as PNG, which every image editor reads and writes.
+constexpr TImageFormat EditFormat = TImageFormat::Png;
+const QString EditExtension = QStringLiteral(".png");
 
 QByteArray HashOf(const QByteArray& content) {
     return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
@@ -81,6 +86,34 @@ QString TExternalEditing::Begin(int texture, const QString& fileName, const QByt
     sessions_[texture] = std::move(session);
     watcher_.addPath(path);
     return path;
+}
+
+QString TExternalEditing::BeginTexture(TPodDocument& document, int index) {
+    TMemoryStream image;
+    document.Export(index, EditFormat, image);
+    return Begin(index, document.TextureName(index) + EditExtension,
+                 QByteArray(reinterpret_cast<const char*>(image.Memory()), image.Size()));
+}
+
+TPodDocument::TImportResult TExternalEditing::ImportSave(TPodDocument& document, int index,
+                                                         const QByteArray& content,
+                                                         const TRemapChoice::TAsk& ask) {
+    TMemoryStream image;
+    image.WriteBuffer(content.constData(), static_cast<int32_t>(content.size()));
+    image.SetPosition(0);
+    const auto remap = [this, index, &ask](const std::string& refusal) {
+        if (const auto found = sessions_.find(index);
+            found != sessions_.end() && found->second.Remap) {
+            return found->second.Remap;
+        }
+        const std::optional<TRemapMethod> chosen = ask(refusal);
+        // Looked up again: the question runs the event loop, which may end the session.
+        if (const auto found = sessions_.find(index); chosen && found != sessions_.end()) {
+            found->second.Remap = chosen;
+        }
+        return chosen;
+    };
+    return document.Import(index, EditFormat, image, TRemapChoice::Asking(remap));
 }
 
 void TExternalEditing::End(int texture) {

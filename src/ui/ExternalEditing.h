@@ -9,8 +9,13 @@
 // Watching the folder covers editors that save by writing another file and renaming it over
 // the first: the file is watched again under its name each time it reappears.
 //
+// For a document's textures it hands the texture over as a PNG file (BeginTexture) and imports
+// each save into the document (ImportSave), keeping for each session the way its true-colour
+// saves come onto a paletted texture once the user chose it.
+//
 //   editing.Begin(3, "city.bl4.3.png", pngBytes);   // the path to open in the editor
 //   connect(&editing, &TExternalEditing::Saved, ...); // (3, the bytes the editor saved)
+//   editing.ImportSave(document, 3, savedBytes, askRemap);
 
 #include <QByteArray>
 #include <QFileSystemWatcher>
@@ -20,8 +25,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "textures/TextureImages.h"
 #include "ui/FileStamp.h"
+#include "ui/PodDocument.h"
 
 class QTemporaryDir;
 
@@ -39,7 +47,10 @@ public:
     // refused one, is never overwritten), and keeps its path. Raises EStreamError when the
     // folder or the file cannot be made.
     QString Begin(int texture, const QString& fileName, const QByteArray& content);
-    // Stops editing texture: no more watching, the file removed.
+    // Begin for texture index of document: the whole page as a PNG file named after the
+    // texture (city.bl4.3.png).
+    QString BeginTexture(TPodDocument& document, int index);
+    // Stops editing texture: no more watching, the file removed, the session's choices gone.
     void End(int texture);
     bool IsEditing(int texture) const { return sessions_.count(texture) != 0; }
     QString PathOf(int texture) const;
@@ -53,6 +64,15 @@ public:
 
     void SetSettleInterval(int milliseconds) { settle_.setInterval(milliseconds); }
 
+    // Imports content, a save of the file of texture index, into document as Import does with
+    // a PNG file. A true-colour save for a paletted texture comes in as the session's first
+    // such save was answered: ask (given the refusal) chooses then, and the choice is kept
+    // until the session ends; a cancel is not kept, so the next such save asks again. Raises
+    // the import's refusals.
+    TPodDocument::TImportResult ImportSave(TPodDocument& document, int index,
+                                           const QByteArray& content,
+                                           const TRemapChoice::TAsk& ask);
+
 signals:
     // The editor saved content, new for texture, in its file.
     void Saved(int texture, const QByteArray& content);
@@ -64,6 +84,7 @@ private:
         TFileStamp ReadStamp; // the file as it was when last written or read
         TFileStamp Pending;   // the file as it was at the last change not yet read
         bool Changed = false;
+        std::optional<TRemapMethod> Remap; // how true-colour saves come in, once chosen
     };
 
     void FileSystemChanged();

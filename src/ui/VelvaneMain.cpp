@@ -1,96 +1,38 @@
 #include "ui/VelvaneMain.h"
 
-#include <QFontDatabase>
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QShortcut>
-#include <QSplitter>
 #include <QUndoStack>
-#include <QVBoxLayout>
 
-#include <algorithm>
 #include <new>
 
-#include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
-#include "pbdf/BackupSave.h"
-#include "pbdf/FileReport.h"
 #include "pbdf/PodConst.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
-#include "platform/TextUtils.h"
-#include "textures/TextureImages.h"
+#include "textures/TextureRegion.h"
+#include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
-#include "ui/ImageControl.h"
+#include "ui/LocalPath.h"
 #include "ui/Memo.h"
-#include "ui/Panel.h"
+#include "ui/PictureTypes.h"
+#include "ui/PodDocument.h"
 #include "ui/PodFilter.h"
-#include "ui/PreviewZoom.h"
 #include "ui/ScopeExit.h"
-#include "ui/TextureChange.h"
+#include "ui/TextureDetails.h"
+#include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
-#include "ui/WidgetColours.h"
 
 namespace {
-
-constexpr TAnchors akAll = akLeft | akTop | akRight | akBottom;
-constexpr TAnchors akTopRight = akTop | akRight;
-constexpr int SplitterMinSize = 95;
-
-// The picture dialogs' types, one for each image format ("TARGA Image (*.tga)|*.tga|..."); PNG
-// comes after the two of the design, whose indexes keep their meaning.
-QString PictureFilter() {
-    QStringList entries;
-    for (const TImageFormatInfo& format : ImageFormats) {
-        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format.Name);
-        entries << QString::fromLatin1(format.Description) + QStringLiteral(" (") + pattern +
-                       QLatin1Char(')')
-                << pattern;
-    }
-    return entries.join(QLatin1Char('|'));
-}
-constexpr int BmpFilterIndex = 2;
-constexpr int PngFilterIndex = 3;
-
-// File names go to the core in UTF-8, its encoding on every system (the file system's on
-// Linux; the core turns them into UTF-16 on Windows), and come back the same way.
-std::string LocalPath(const QString& path) {
-    return path.toStdString();
-}
-QString FromLocal(const std::string& text) {
-    return QString::fromStdString(text);
-}
-// Rectangle names are 8-bit characters, each shown as it stands.
-QString RectNameText(const std::string& name) {
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
-QString HexLine(const char* label, uint32_t value) {
-    return QString::fromLatin1(label) + QLatin1Char('$') + QString::fromLatin1(Hex8(value));
-}
-
-QPushButton* NewButton(const QString& caption, const QString& hint) {
-    auto* button = new QPushButton(caption);
-    button->setToolTip(hint);
-    // Enter clicks the button that has the focus, as a default button does elsewhere.
-    button->setAutoDefault(true);
-    return button;
-}
-
-// A button's design bounds, widened to the left where its caption needs more room in the
-// system's font than the design gives it; the right edge, to which it is anchored, stays.
-QRect WidenedForCaption(QPushButton* button, QRect design) {
-    const int needed = button->sizeHint().width();
-    if (needed > design.width()) {
-        design.setLeft(design.right() + 1 - needed);
-    }
-    return design;
-}
 
 // A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
 // default folder.
@@ -100,20 +42,17 @@ void DropMissingInitialDir(TFileDialog& dialog) {
     }
 }
 
-// The image format is chosen by the dialog's type entry alone, never by the file's extension.
-TImageFormat PictureFormat(const TFileDialog& dialog) {
-    switch (dialog.FilterIndex()) {
-    case BmpFilterIndex:
-        return TImageFormat::Bmp;
-    case PngFilterIndex:
-        return TImageFormat::Png;
-    default:
-        return TImageFormat::Tga;
+// The local file a drag carries, or empty.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr) {
+        return {};
     }
-}
-
-QString DefaultPictureExt(const TFileDialog& dialog) {
-    return QString::fromLatin1(ImageFormatExtension(PictureFormat(dialog)));
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return {};
 }
 
 // The folder of the file last opened, kept across runs for the Open dialog.
@@ -121,8 +60,16 @@ const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
-    CreateControls();
+TMainForm::TMainForm(QWidget* parent)
+    : QWidget(parent), Document(new TPodDocument(this)),
+      ExternalEditing(new TExternalEditing(this)) {
+    // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
+    setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
+    CreateControls(*this);
+    CreateActions(*this);
+    ConnectActions();
+    ConnectDocument();
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -130,202 +77,97 @@ TMainForm::~TMainForm() {
     FormDestroy();
 }
 
-void TMainForm::CreateControls() {
-    // "[*]" shows the modified mark while imports are unsaved, and nothing otherwise.
-    setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
-    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+void TMainForm::OnTriggered(QAction* action, const std::function<void()>& command) {
+    connect(action, &QAction::triggered, this, [this, command] { Guarded(command); });
+}
 
-    // The design is laid out on a client area of 632 x 446; the window starts at, and never
-    // shrinks below, 640 x 480, and everything anchored grows with it.
-    auto* windowLayout = new QVBoxLayout(this);
-    windowLayout->setContentsMargins(0, 0, 0, 0);
-    windowLayout->setSpacing(0);
+void TMainForm::ConnectActions() {
+    OnTriggered(OpenAction, [this] { OpenButtonClick(); });
+    OnTriggered(DumpAction, [this] { DumpButtonClick(); });
+    OnTriggered(SaveAction, [this] { SaveButtonClick(); });
+    OnTriggered(ExitAction, [this] { ExitButtonClick(); });
+    OnTriggered(ImportAction, [this] { ImpoButtonClick(); });
+    OnTriggered(ExportAction, [this] { ExpoButtonClick(); });
+    OnTriggered(EditExternallyAction, [this] { EditExternallyClick(); });
+    OnTriggered(EditorSettingAction, [this] { EditorSettingClick(); });
+    OnTriggered(UndoAction, [this] { UndoClick(); });
+    OnTriggered(RedoAction, [this] { RedoClick(); });
+    connect(ZoomInAction, &QAction::triggered, Preview, &TTexturePreview::ZoomIn);
+    connect(ZoomOutAction, &QAction::triggered, Preview, &TTexturePreview::ZoomOut);
+    connect(ActualSizeAction, &QAction::triggered, Preview, &TTexturePreview::ActualSize);
+    RunsAction(*OpenButton, *OpenAction);
+    RunsAction(*DumpButton, *DumpAction);
+    RunsAction(*SaveButton, *SaveAction);
+    RunsAction(*ExitButton, *ExitAction);
+    RunsAction(*ImpoButton, *ImportAction);
+    RunsAction(*ExpoButton, *ExportAction);
 
-    MainSplitter = new QSplitter(Qt::Vertical, this);
-    windowLayout->addWidget(MainSplitter);
+    connect(ImpoDialog.get(), &TFileDialog::TypeChanged, this,
+            [this] { Guarded([this] { ImpoDialogTypeChange(); }); });
+    connect(ExpoDialog.get(), &TFileDialog::TypeChanged, this,
+            [this] { Guarded([this] { ExpoDialogTypeChange(); }); });
+    TexsTreeView->setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(TexsTreeView, &TTreeView::NodeMenuRequested, this,
+            [this](QTreeWidgetItem* node, const QPoint& globalPos) {
+                Guarded([&] { TexsTreeViewMenu(node, globalPos); });
+            });
+}
 
-    MainPanel = new TPanel(QSize(632, 317));
-    MainSplitter->addWidget(MainPanel);
+void TMainForm::ConnectDocument() {
+    connect(Document, &TPodDocument::Closed, this, &TMainForm::ShowClosedFile);
+    connect(Document, &TPodDocument::Opened, this, &TMainForm::ShowOpenedFile);
+    // Emitted by the writes of undo steps: no error may pass back into the undo stack.
+    connect(Document, &TPodDocument::TextureChanged, this, [this](int texture, bool palette) {
+        Guarded([&] { ShowTextureChange(texture, palette); });
+    });
+    connect(Document, &TPodDocument::ModifiedChanged, this, &QWidget::setWindowModified);
 
-    FileSplitter = new QSplitter(Qt::Horizontal);
-    MainPanel->Place(FileSplitter, QRect(0, 0, 632, 317), akAll);
+    const QUndoStack* steps = Document->UndoStack();
+    connect(steps, &QUndoStack::canUndoChanged, this, &TMainForm::UpdateActions);
+    connect(steps, &QUndoStack::canRedoChanged, this, &TMainForm::UpdateActions);
+    connect(steps, &QUndoStack::undoTextChanged, this, [this, steps] { NameSteps(*steps); });
+    connect(steps, &QUndoStack::redoTextChanged, this, [this, steps] { NameSteps(*steps); });
 
-    ViewPanel = new TPanel(QSize(288, 317));
-    ViewImage = new TImage;
-    ViewPanel->Place(ViewImage, QRect(9, 37, 271, 271), akAll);
-    RectImage = new TImage;
-    RectImage->SetTransparent(true);
-    ViewPanel->Place(RectImage, QRect(9, 37, 271, 271), akAll);
-    ImpoButton = NewButton(QStringLiteral("&Import"), QStringLiteral("Import image from file"));
-    ViewPanel->Place(ImpoButton, WidenedForCaption(ImpoButton, QRect(115, 8, 80, 25)), akTopRight);
-    ExpoButton = NewButton(QStringLiteral("&Export"), QStringLiteral("Export image to file"));
-    ViewPanel->Place(ExpoButton, WidenedForCaption(ExpoButton, QRect(200, 8, 80, 25)), akTopRight);
+    // The tree shows the selected node; another node starts at 1:1 (Import showing the
+    // texture again keeps the zoom).
+    connect(TexsTreeView, &TTreeView::SelectedChanged, this,
+            [this](QTreeWidgetItem* node) { Guarded([&] { TexsTreeViewChange(node); }); });
+    connect(TexsTreeView, &TTreeView::SelectedChanged, Preview, &TTexturePreview::ActualSize);
 
-    FilePanel = new TPanel(QSize(341, 317));
-    TexsLabel = new QLabel(QStringLiteral("&Textures"));
-    TexsLabel->setToolTip(QStringLiteral("Texture descriptions found in file"));
-    TexsLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    FilePanel->Place(TexsLabel, QRect(8, 37, 153, 25), akLeft | akTop | akRight);
-    // Exit is reached by Escape and Alt+X only; its button is never shown.
-    ExitButton = new QPushButton(QStringLiteral("E&xit"));
-    ExitButton->setFocusPolicy(Qt::NoFocus);
-    FilePanel->Place(ExitButton, QRect(273, 14, 41, 13), akTopRight);
-    ExitButton->hide();
-    OpenEdit = new QLineEdit;
-    OpenEdit->setReadOnly(true);
-    OpenEdit->setFrame(false);
-    OpenEdit->setFocusPolicy(Qt::ClickFocus);
-    UseSurroundingColour(*OpenEdit, QPalette::Window);
-    FilePanel->Place(OpenEdit, QRect(8, 8, 238, 25), akLeft | akTop | akRight);
-    TexsTreeView = new TTreeView;
-    TexsTreeView->setFrameShape(QFrame::NoFrame);
-    TexsTreeView->setIndentation(19);
-    FilePanel->Place(TexsTreeView, QRect(8, 66, 325, 243), akAll);
-    TexsLabel->setBuddy(TexsTreeView);
-    OpenButton =
-        NewButton(QStringLiteral("&Open PBDF"), QStringLiteral("Open POD Binary Data File"));
-    OpenButton->setDefault(true);
-    FilePanel->Place(OpenButton, WidenedForCaption(OpenButton, QRect(253, 8, 80, 25)), akTopRight);
-    DumpButton = NewButton(QStringLiteral("&Dump Stream"),
-                           QStringLiteral("Dump (decrypted) content to file"));
-    FilePanel->Place(DumpButton, WidenedForCaption(DumpButton, QRect(167, 37, 80, 25)), akTopRight);
-    SaveButton = NewButton(QStringLiteral("&Save PBDF"), QString());
-    FilePanel->Place(SaveButton, WidenedForCaption(SaveButton, QRect(253, 37, 80, 25)), akTopRight);
-
-    FileSplitter->addWidget(FilePanel);
-    FileSplitter->addWidget(ViewPanel);
-
-    InfoMemo = new TMemo;
-    InfoMemo->setFrameShape(QFrame::NoFrame);
-    InfoMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    InfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    UseSurroundingColour(*InfoMemo, QPalette::Button);
-    MainSplitter->addWidget(InfoMemo);
-
-    // The splitters resize live and keep each pane at least 95 pixels; the memo and the view
-    // panel keep their size when the window grows.
-    for (QSplitter* splitter : {MainSplitter, FileSplitter}) {
-        splitter->setChildrenCollapsible(false);
-        splitter->setHandleWidth(3);
-        splitter->setOpaqueResize(true);
-        splitter->setStretchFactor(0, 1);
-        splitter->setStretchFactor(1, 0);
-    }
-    MainPanel->setMinimumHeight(SplitterMinSize);
-    InfoMemo->setMinimumHeight(SplitterMinSize);
-    FilePanel->setMinimumWidth(SplitterMinSize);
-    ViewPanel->setMinimumWidth(SplitterMinSize);
-    MainSplitter->setSizes({317, 126});
-    FileSplitter->setSizes({341, 288});
-    MainSplitter->resize(632, 446);
-
-    setTabOrder(OpenButton, TexsTreeView);
-    setTabOrder(TexsTreeView, DumpButton);
-    setTabOrder(DumpButton, SaveButton);
-    setTabOrder(SaveButton, ImpoButton);
-    setTabOrder(ImpoButton, ExpoButton);
-    setTabOrder(ExpoButton, InfoMemo);
-    OpenButton->setFocus();
-
-    // The dialogs, with no title, folder or file name of their own.
-    constexpr TOpenOptions openOptions =
-        ofFileMustExist | ofPathMustExist | ofEnableSizing | ofForceShowHidden;
-    constexpr TOpenOptions saveOptions = ofOverwritePrompt | ofPathMustExist | ofNoReadOnlyReturn |
-                                         ofEnableSizing | ofForceShowHidden;
-    OpenDialog = std::make_unique<TOpenDialog>(this);
-    OpenDialog->Options = openOptions;
-    DumpDialog = std::make_unique<TSaveDialog>(this);
-    DumpDialog->Filter = QStringLiteral("Dump File (*.dmp)|*.dmp");
-    DumpDialog->SetDefaultExt(QStringLiteral("dmp"));
-    DumpDialog->Options = saveOptions;
-    SaveDialog = std::make_unique<TSaveDialog>(this);
-    SaveDialog->Options = saveOptions;
-    ImpoDialog = std::make_unique<TOpenPictureDialog>(this);
-    ImpoDialog->Filter = PictureFilter();
-    ImpoDialog->Options = openOptions;
-    ExpoDialog = std::make_unique<TSavePictureDialog>(this);
-    ExpoDialog->Filter = PictureFilter();
-    // An exported file always carries its type's extension, so editors and the Import dialog's
-    // type list recognise it.
-    ExpoDialog->Options = (saveOptions & ~ofNoReadOnlyReturn) | ofAddTypeExtension;
-
-    connect(OpenButton, &QPushButton::clicked, this, &TMainForm::OpenButtonClick);
-    connect(DumpButton, &QPushButton::clicked, this, &TMainForm::DumpButtonClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TMainForm::SaveButtonClick);
-    connect(ImpoButton, &QPushButton::clicked, this, &TMainForm::ImpoButtonClick);
-    connect(ExpoButton, &QPushButton::clicked, this, &TMainForm::ExpoButtonClick);
-    connect(ExitButton, &QPushButton::clicked, this, &TMainForm::ExitButtonClick);
-    connect(TexsTreeView, &TTreeView::SelectedChanged, this, &TMainForm::TexsTreeViewChange);
-    connect(ImpoDialog.get(), &TFileDialog::TypeChanged, this, &TMainForm::ImpoDialogTypeChange);
-    connect(ExpoDialog.get(), &TFileDialog::TypeChanged, this, &TMainForm::ExpoDialogTypeChange);
-
-    // Escape (the cancel button's key) and Alt+X click Exit from anywhere in the window.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_X)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, ExitButton, &QPushButton::click);
-    }
-
-    CreateRoundTripCommands();
-    CreateUndoCommands();
-
-    setMinimumSize(640, 480);
-    resize(640, 480);
+    // The editor's saves come into the document; its sessions end when the document lets go
+    // of its file.
+    connect(ExternalEditing, &TExternalEditing::Saved, this,
+            [this](int texture, const QByteArray& content) {
+                Guarded([&] { ExternalFileSaved(texture, content); });
+            });
+    connect(Document, &TPodDocument::Closed, ExternalEditing, &TExternalEditing::StopAll);
 }
 
 void TMainForm::FormCreate() {
-    PodStream = std::make_unique<TPodBdfStream>();
-    Textures.clear();
     OpenEdit->setText(QString());
     const QString filter = QString::fromUtf8(BuildPodFilter());
     OpenDialog->Filter = filter;
     SaveDialog->Filter = filter;
     TexsTreeView->Clear();
-    DumpButton->setEnabled(false);
-    SaveButton->setEnabled(false);
     InfoMemo->Clear();
-    ImpoButton->setEnabled(false);
-    ExpoButton->setEnabled(false);
+    UpdateActions();
 }
 
 void TMainForm::FormDestroy() {
-    PodStream.reset();
+    // The window stops showing the document, which lets go of its file: the editing sessions
+    // end with it, their files removed. The document itself goes with the window.
+    Document->disconnect(this);
+    Document->UndoStack()->disconnect(this);
+    Document->Close();
 }
 
-void TMainForm::ExitButtonClick() {
-    Guarded([this] { close(); });
+void TMainForm::UpdateActions() {
+    EnableActions(*Document, opening_, textureShown_);
 }
 
-void TMainForm::OpenButtonClick() {
-    Guarded([this] { OpenCommand(); });
-}
-
-void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
-    Guarded([this, node] { SelectCommand(node); });
-}
-
-void TMainForm::ImpoButtonClick() {
-    Guarded([this] { ImportCommand(); });
-}
-
-void TMainForm::ExpoButtonClick() {
-    Guarded([this] { ExportCommand(); });
-}
-
-void TMainForm::DumpButtonClick() {
-    Guarded([this] { DumpCommand(); });
-}
-
-void TMainForm::SaveButtonClick() {
-    Guarded([this] { SaveCommand(); });
-}
-
-void TMainForm::ImpoDialogTypeChange() {
-    Guarded([this] { ImpoDialog->SetDefaultExt(DefaultPictureExt(*ImpoDialog)); });
-}
-
-void TMainForm::ExpoDialogTypeChange() {
-    Guarded([this] { ExpoDialog->SetDefaultExt(DefaultPictureExt(*ExpoDialog)); });
+void TMainForm::SetTextureShown(bool shown) {
+    textureShown_ = shown;
+    UpdateActions();
 }
 
 void TMainForm::ShowMessage(const QString& text) {
@@ -365,7 +207,11 @@ void TMainForm::Guarded(const std::function<void()>& command) {
     }
 }
 
-void TMainForm::OpenCommand() {
+void TMainForm::ExitButtonClick() {
+    close();
+}
+
+void TMainForm::OpenButtonClick() {
     const QString lastFolder = QSettings().value(OpenFolderKey).toString();
     if (!lastFolder.isEmpty() && DirectoryExists(LocalPath(lastFolder))) {
         OpenDialog->InitialDir = lastFolder;
@@ -376,12 +222,18 @@ void TMainForm::OpenCommand() {
     LoadFile(OpenDialog->FileName);
 }
 
+void TMainForm::OpenFile(const QString& path) {
+    Guarded([this, &path] {
+        const QString fullName = QFileInfo(path).absoluteFilePath();
+        OpenDialog->FileName = fullName;
+        LoadFile(fullName);
+    });
+}
+
 void TMainForm::LoadFile(const QString& fullName) {
     if (!MayDiscardContent()) {
         return;
     }
-    ExternalEditing->StopAll();
-    editorRemaps_.clear();
     const std::string file = LocalPath(fullName);
     const QString name = FromLocal(ExtractFileName(file));
     const QString folder = FromLocal(ExtractFilePath(file));
@@ -392,76 +244,61 @@ void TMainForm::LoadFile(const QString& fullName) {
         settings.setValue(OpenFolderKey, folder);
     }
 
+    // The file's name, and the other dialogs prepared for it, also when it fails to load.
     OpenEdit->setText(name);
     OpenEdit->setToolTip(fullName);
-    OpenButton->setEnabled(false);
-    bool treeUpdating = false;
-    bool memoUpdating = false;
-    TScopeExit closing([&] {
-        if (treeUpdating) {
-            TexsTreeView->EndUpdate();
-        }
-        if (memoUpdating) {
-            InfoMemo->EndUpdate();
-        }
-        OpenButton->setEnabled(true);
-    });
-    DumpButton->setEnabled(false);
     DumpDialog->FileName = name + QStringLiteral(".dmp");
     DumpDialog->InitialDir = folder;
-    SaveButton->setEnabled(false);
     SaveDialog->SetFilterIndex(OpenDialog->FilterIndex());
     SaveDialog->FileName = name;
     SaveDialog->InitialDir = folder;
-    TexsTreeView->BeginUpdate();
-    treeUpdating = true;
-    TexsTreeView->Clear();
-    InfoMemo->BeginUpdate();
-    memoUpdating = true;
-    InfoMemo->Clear();
-    ImpoButton->setEnabled(false);
     ImpoDialog->InitialDir = folder;
-    ExpoButton->setEnabled(false);
     ExpoDialog->InitialDir = folder;
-    ViewImage->SetPicture(nullptr);
-    RectImage->SetPicture(nullptr);
-    PreviewZoom->ActualSize();
-    PodStream->Reset();
-    Textures.clear();
-    UndoStack->clear();
-    openedPath_.clear();
 
-    const TFileStamp stamp = TFileStamp::Of(fullName);
-    PodStream->LoadFromFile(file);
-    openedPath_ = fullName;
-    openedStamp_ = stamp;
-
-    // Once loaded, the content may be dumped and perhaps saved, even if the rest fails.
-    TScopeExit enabling([this] {
-        SaveButton->setEnabled(CanSaveEncoded(*PodStream));
-        DumpButton->setEnabled(true);
+    // The tree and the memo repaint once, when the command ends, however it ends; the
+    // commands are enabled again then, as the document allows.
+    TexsTreeView->BeginUpdate();
+    InfoMemo->BeginUpdate();
+    opening_ = true;
+    UpdateActions();
+    TScopeExit closing([this] {
+        TexsTreeView->EndUpdate();
+        InfoMemo->EndUpdate();
+        opening_ = false;
+        UpdateActions();
     });
-    const std::string separator = QLocale::system().groupSeparator().toStdString();
-    for (const std::string& line : FileReportStreamLines(*PodStream, separator)) {
-        InfoMemo->Add(QString::fromUtf8(line));
-    }
-    const TPodFileInfo info = GetPodFileInfo(file);
-    for (const std::string& line : FileReportKindLines(info)) {
-        InfoMemo->Add(QString::fromUtf8(line));
-    }
-    ScanTextures(PodStream->Memory(), PodStream->Size(), info.Typ, info.Ver, Textures);
+    // The window shows the document as it lets go of the old file (ShowClosedFile) and as it
+    // has loaded the new one (ShowOpenedFile); a failed scan still shows the report.
+    Document->Load(fullName);
+}
 
+void TMainForm::ShowClosedFile() {
+    TexsTreeView->Clear();
+    InfoMemo->Clear();
+    Preview->Clear();
+    Preview->ActualSize();
+    SetTextureShown(false);
+}
+
+void TMainForm::ShowOpenedFile() {
+    for (const QString& line : Document->ReportLines()) {
+        InfoMemo->Add(line);
+    }
+    // Textures found before a failed scan get no nodes: no command reaches them.
+    if (!Document->IsScanned()) {
+        return;
+    }
     // One node per texture, its rectangles under it; built whole, then inserted at once.
+    const TPodTextures& textures = Document->Textures();
     QList<QTreeWidgetItem*> nodes;
-    nodes.reserve(static_cast<qsizetype>(Textures.size()));
+    nodes.reserve(static_cast<qsizetype>(textures.size()));
     try {
-        for (size_t i = 0; i < Textures.size(); ++i) {
+        for (size_t i = 0; i < textures.size(); ++i) {
             const int data = static_cast<int>(i);
-            QTreeWidgetItem* node =
-                TTreeView::NewNode(name + QLatin1Char('.') + QString::number(data), data);
+            QTreeWidgetItem* node = TTreeView::NewNode(Document->TextureName(data), data);
             nodes.append(node);
-            for (const TPodTextureRect& rect : Textures[i].Rects) {
-                TTreeView::NewNode(RectNameText(rect.NameText()), data, node);
+            for (const TPodTextureRect& rect : textures[i].Rects) {
+                TTreeView::NewNode(RectangleName(rect), data, node);
             }
         }
     } catch (...) {
@@ -471,91 +308,59 @@ void TMainForm::LoadFile(const QString& fullName) {
     TexsTreeView->addTopLevelItems(nodes);
 }
 
-void TMainForm::SelectCommand(QTreeWidgetItem* node) {
+void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
     InfoMemo->Clear();
-    ViewImage->SetPicture(nullptr);
-    RectImage->SetPicture(nullptr);
+    Preview->Clear();
     if (node == nullptr) {
         return;
     }
     const int index = TTreeView::NodeData(node);
-    if (index < 0 || static_cast<size_t>(index) >= Textures.size()) {
+    if (!Document->HasTexture(index)) {
         return;
     }
-    TMemoryStream palette;
-    TMemoryStream pixels;
     InfoMemo->BeginUpdate();
-    ImpoButton->setEnabled(false);
-    ExpoButton->setEnabled(false);
+    SetTextureShown(false);
     TScopeExit endBatch([this] { InfoMemo->EndUpdate(); });
 
     InfoMemo->Clear();
     InfoMemo->Add(QString());
-    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
+    const TPodTexture& texture = Document->Texture(index);
     const TPodTextureRect* rect = nullptr;
     if (QTreeWidgetItem* parent = node->parent()) {
         rect = &texture.Rects.at(static_cast<size_t>(parent->indexOfChild(node)));
-        InfoMemo->Add(QStringLiteral("  Name  : '") + RectNameText(rect->NameText()) +
-                      QLatin1Char('\''));
-        InfoMemo->Add(HexLine("  Left  : ", rect->Left));
-        InfoMemo->Add(HexLine("  Top   : ", rect->Top));
-        InfoMemo->Add(HexLine("  Right : ", rect->Right));
-        InfoMemo->Add(HexLine("  Bottom: ", rect->Bottom));
-    } else {
-        InfoMemo->Add(HexLine("  Width  : ", static_cast<uint32_t>(texture.Width)));
-        InfoMemo->Add(HexLine("  Height : ", static_cast<uint32_t>(texture.Height)));
-        InfoMemo->Add(HexLine("  PalData: ", static_cast<uint32_t>(texture.PalData)));
-        InfoMemo->Add(HexLine("  PixData: ", static_cast<uint32_t>(texture.PixData)));
-        InfoMemo->Add(QStringLiteral("  Count  : ") +
-                      QString::number(static_cast<qulonglong>(texture.Rects.size())));
+    }
+    for (const QString& line :
+         rect != nullptr ? RectangleDetailLines(*rect) : TextureDetailLines(texture)) {
+        InfoMemo->Add(line);
     }
 
-    ReadTextureBytes(*PodStream, texture, pixels, palette);
-    ViewImage->SetPicture(texture.IsPaletted()
-                              ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
-                              : Rgb565ToDib(pixels, texture.Width, texture.Height));
-    if (rect != nullptr) {
-        ShowOutline(texture, *rect);
-    }
-    PreviewZoom->PictureChanged();
-    ImpoButton->setEnabled(true);
-    ExpoButton->setEnabled(true);
+    TMemoryStream palette;
+    TMemoryStream pixels;
+    ReadTextureBytes(Document->Content(), texture, pixels, palette);
+    TBitmapHandle picture = texture.IsPaletted()
+                                ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
+                                : Rgb565ToDib(pixels, texture.Width, texture.Height);
+    TBitmapHandle outline = rect != nullptr ? OutlineToDib(texture.Width, texture.Height,
+                                                           RectanglePixelEdges(texture, *rect))
+                                            : nullptr;
+    Preview->Show(std::move(picture), std::move(outline));
+    SetTextureShown(true);
 }
 
-void TMainForm::ShowOutline(const TPodTexture& texture, const TPodTextureRect& rect) {
-    // Palette: entry 0 (the background, drawn transparent) black, entry 1 pure red.
-    TMemoryStream palette;
-    palette.SetSize(imaging::PaletteBytes);
-    palette.Memory()[3] = 255;
-    TMemoryStream mask;
-    mask.SetSize(texture.Width * texture.Height);
-    uint8_t* bits = mask.Memory();
-
-    // Edges map from the 256 x 256 space to pixels with 32-bit products; whatever lands
-    // outside the texture is clipped, so the mask is never written out of bounds.
-    const auto width = static_cast<uint32_t>(texture.Width);
-    const auto height = static_cast<uint32_t>(texture.Height);
-    const uint32_t left = (width * rect.Left) >> 8;
-    const uint32_t top = (height * rect.Top) >> 8;
-    const uint32_t right = (width * rect.Right) >> 8;
-    const uint32_t bottom = (height * rect.Bottom) >> 8;
-    auto plot = [&](uint32_t column, uint32_t row) {
-        if (column < width && row < height) {
-            bits[row * width + column] = 1;
-        }
-    };
-    auto rowLine = [&](uint32_t row) {
-        for (uint32_t column = left; column <= right && column < width && row < height; ++column) {
-            plot(column, row);
-        }
-    };
-    rowLine(top);
-    for (uint32_t row = top; row <= bottom && row < height; ++row) {
-        plot(left, row);
-        plot(right, row);
+void TMainForm::ShowTextureChange(int texture, bool paletteChanged) {
+    QTreeWidgetItem* node = TexsTreeView->Selected();
+    int shown = 0;
+    if (node == nullptr || SelectedTexture(shown) == nullptr) {
+        return;
     }
-    rowLine(bottom);
-    RectImage->SetPicture(Pal8ToDib(mask, palette, texture.Width, texture.Height));
+    if (shown != texture && !(paletteChanged && Document->SharePalette(shown, texture))) {
+        return;
+    }
+    if (importing_) {
+        changeWaiting_ = true;
+        return;
+    }
+    TexsTreeViewChange(node);
 }
 
 QTreeWidgetItem* TMainForm::SelectedTexture(int& textureIndex) const {
@@ -567,7 +372,7 @@ QTreeWidgetItem* TMainForm::SelectedTexture(int& textureIndex) const {
         node = node->parent();
     }
     const int index = TTreeView::NodeData(node);
-    if (index < 0 || static_cast<size_t>(index) >= Textures.size()) {
+    if (!Document->HasTexture(index)) {
         return nullptr;
     }
     textureIndex = index;
@@ -590,18 +395,25 @@ QTreeWidgetItem* TMainForm::ChooseFileForSelectedTexture(TFileDialog& dialog, in
     return node;
 }
 
-void TMainForm::ExportCommand() {
+void TMainForm::ImpoDialogTypeChange() {
+    ImpoDialog->SetDefaultExt(DefaultPictureExt(*ImpoDialog));
+}
+
+void TMainForm::ExpoDialogTypeChange() {
+    ExpoDialog->SetDefaultExt(DefaultPictureExt(*ExpoDialog));
+}
+
+void TMainForm::ExpoButtonClick() {
     int index = 0;
     if (ChooseFileForSelectedTexture(*ExpoDialog, index) == nullptr) {
         return;
     }
     TMemoryStream file;
-    ExportTexture(*PodStream, Textures[static_cast<size_t>(index)], PictureFormat(*ExpoDialog),
-                  file);
+    Document->Export(index, PictureFormat(*ExpoDialog), file);
     file.SaveToFile(LocalPath(ExpoDialog->FileName));
 }
 
-void TMainForm::ImportCommand() {
+void TMainForm::ImpoButtonClick() {
     int index = 0;
     QTreeWidgetItem* node = ChooseFileForSelectedTexture(*ImpoDialog, index);
     if (node == nullptr) {
@@ -609,88 +421,154 @@ void TMainForm::ImportCommand() {
     }
     TMemoryStream file;
     file.LoadFromFile(LocalPath(ImpoDialog->FileName));
-    // A remap the user declines ends the command as a refusal does.
-    const bool imported = ImportIntoTexture(
-        index, PictureFormat(*ImpoDialog), file,
-        [this, index](const std::string& refusal) {
-            return AskRemapMethod(index, QString::fromStdString(refusal));
-        },
-        false);
-    if (imported) {
-        // Show the texture again (its node, whatever node was selected); the tree keeps its
-        // selection.
-        TexsTreeViewChange(node);
+    // The command shows the texture itself below: a change's repaint (the import's, or one
+    // the editor made while the remap question was open) waits for it.
+    TPodDocument::TImportResult result = TPodDocument::TImportResult::Declined;
+    {
+        importing_ = true;
+        changeWaiting_ = false;
+        TScopeExit imported([this] { importing_ = false; });
+        result = Document->Import(index, PictureFormat(*ImpoDialog), file,
+                                  TRemapChoice::Asking([this, index](const std::string& refusal) {
+                                      return AskRemapMethod(index, QString::fromStdString(refusal));
+                                  }));
     }
-}
-
-bool TMainForm::ImportIntoTexture(int index, TImageFormat format, TStream& image,
-                                  const TRemapChoice::TAsk& chooseRemap, bool showChange) {
-    const TPodTexture& texture = Textures[static_cast<size_t>(index)];
-    // A refused image ends the command here, as does a remap the user declines.
-    std::optional<TTextureBytes> after =
-        ReadTextureImport(*PodStream, texture, format, image, TRemapChoice::Asking(chooseRemap));
-    if (!after) {
-        return false;
+    if (result == TPodDocument::TImportResult::Declined) {
+        // A remap the user declines ends the command as a refusal does.
+        if (changeWaiting_) {
+            TexsTreeViewChange(TexsTreeView->Selected());
+        }
+        return;
     }
-    // Converted bytes of the wrong size change nothing.
-    if (!FitsTexture(texture, *after)) {
+    if (result == TPodDocument::TImportResult::WrongSize) {
         ShowMessage(QStringLiteral("Internal error"));
-        return true;
     }
-    TTextureBytes before = ReadTextureBytes(*PodStream, texture);
-    if (*after == before) {
-        return true;
-    }
-    // The step writes the new bytes, once, as it is pushed (its first redo), and shows them
-    // unless the caller shows the texture itself.
-    const bool wasShowing = showChanges_;
-    showChanges_ = showChange;
-    TScopeExit restore([this, wasShowing] { showChanges_ = wasShowing; });
-    UndoStack->push(new TTextureChange(
-        QStringLiteral("Import ") + TextureName(index), index, std::move(before), std::move(*after),
-        [this](int texture, const TTextureBytes& bytes) { WriteTextureChange(texture, bytes); }));
-    return true;
+    // Shows the texture (its node, whatever node was selected); the tree keeps its selection.
+    TexsTreeViewChange(node);
 }
 
-void TMainForm::DumpCommand() {
+void TMainForm::DumpButtonClick() {
     DropMissingInitialDir(*DumpDialog);
     if (!DumpDialog->Execute()) {
         return;
     }
-    PodStream->SaveContentToFile(LocalPath(DumpDialog->FileName));
+    Document->Dump(DumpDialog->FileName);
 }
 
-bool TMainForm::SaveCommand() {
+bool TMainForm::SaveButtonClick() {
     DropMissingInitialDir(*SaveDialog);
     if (!SaveDialog->Execute()) {
         return false;
     }
-    const QString target = SaveDialog->FileName;
-    // Someone else's change to the opened file would be lost without a word.
-    const bool overOpened = IsOpenedFile(target);
-    if (overOpened && TFileStamp::Of(target) != openedStamp_) {
-        const QString name = QFileInfo(target).fileName();
-        const bool replace = OnAskReplaceChangedFile ? OnAskReplaceChangedFile(name)
-                                                     : AskReplaceChangedFile(this, name);
-        if (!replace) {
-            return false;
+    return Document->Save(SaveDialog->FileName, [this](const QString& name) {
+        return OnAskReplaceChangedFile ? OnAskReplaceChangedFile(name)
+                                       : AskReplaceChangedFile(this, name);
+    });
+}
+
+void TMainForm::UndoClick() {
+    Document->UndoStack()->undo();
+}
+
+void TMainForm::RedoClick() {
+    Document->UndoStack()->redo();
+}
+
+void TMainForm::TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos) {
+    if (node == nullptr) {
+        return;
+    }
+    // The menu acts on the node it was opened on, shown as the selection.
+    if (TexsTreeView->Selected() != node) {
+        TexsTreeView->setCurrentItem(node);
+    }
+    TextureMenu->popup(globalPos);
+}
+
+void TMainForm::EditExternallyClick() {
+    int index = 0;
+    // As Export: only the texture whose preview is shown.
+    if (SelectedTexture(index) == nullptr || !textureShown_) {
+        return;
+    }
+    const bool wasEditing = ExternalEditing->IsEditing(index);
+    const QString path = ExternalEditing->BeginTexture(*Document, index);
+    const QString failure = OnLaunchEditor ? OnLaunchEditor(path) : LaunchEditor(path);
+    if (!failure.isEmpty()) {
+        if (!wasEditing) {
+            ExternalEditing->End(index);
         }
+        ShowErrorBox(failure);
     }
-    SaveWithBackup(*PodStream, LocalPath(target));
-    if (overOpened) {
-        openedStamp_ = TFileStamp::Of(target);
+}
+
+void TMainForm::EditorSettingClick() {
+    const QString current = EditorCommand();
+    const std::optional<QString> chosen =
+        OnAskEditorCommand ? OnAskEditorCommand(current) : AskEditorCommand(this, current);
+    if (chosen) {
+        SetEditorCommand(*chosen);
     }
-    UndoStack->setClean();
-    return true;
+}
+
+void TMainForm::ExternalFileSaved(int texture, const QByteArray& content) {
+    if (!Document->HasTexture(texture)) {
+        return;
+    }
+    const TPodDocument::TImportResult result = ExternalEditing->ImportSave(
+        *Document, texture, content, [this, texture](const std::string& refusal) {
+            return AskRemapMethod(texture, QString::fromStdString(refusal));
+        });
+    if (result == TPodDocument::TImportResult::WrongSize) {
+        ShowMessage(QStringLiteral("Internal error"));
+    }
+}
+
+std::optional<TRemapMethod> TMainForm::AskRemapMethod(int index, const QString& refusal) {
+    const QString name = Document->TextureName(index);
+    switch (OnAskRemap ? OnAskRemap(name, refusal) : AskRemap(this, name, refusal)) {
+    case TRemapAnswer::Nearest:
+        return TRemapMethod::Nearest;
+    case TRemapAnswer::Dither:
+        return TRemapMethod::Dither;
+    case TRemapAnswer::Cancel:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool TMainForm::MayDiscardContent() {
+    // A save the editor has just made counts among the changes.
+    ExternalEditing->CheckNow();
+    if (!Document->IsModified()) {
+        return true;
+    }
+    const QString name = Document->FileName();
+    const bool canSave = Document->CanSave();
+    TSaveChangesAnswer answer =
+        OnAskSaveChanges ? OnAskSaveChanges(name, canSave) : AskSaveChanges(this, name, canSave);
+    if (answer == TSaveChangesAnswer::Save && !canSave) {
+        answer = TSaveChangesAnswer::Cancel;
+    }
+    switch (answer) {
+    case TSaveChangesAnswer::Discard:
+        return true;
+    case TSaveChangesAnswer::Save: {
+        bool saved = false;
+        Guarded([this, &saved] { saved = SaveButtonClick(); });
+        return saved;
+    }
+    case TSaveChangesAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
-    // Enter that no focused button took runs the default button, Open.
+    // Enter that no focused button took runs the default button's command, Open.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (OpenButton->isEnabled()) {
-            OpenButton->click();
-        }
+        OpenAction->trigger();
         event->accept();
         return;
     }
@@ -706,4 +584,32 @@ void TMainForm::showEvent(QShowEvent* event) {
         }
     }
     QWidget::showEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    Guarded([this, &mayClose] { mayClose = MayDiscardContent(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    ExternalEditing->StopAll();
+    event->accept();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop has ended: the drag's source is not kept waiting on a question.
+    QMetaObject::invokeMethod(
+        this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
 }

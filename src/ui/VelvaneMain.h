@@ -1,100 +1,57 @@
 #pragma once
-// TMainForm: Velvane's one window. It owns PodStream, the decoded content of the open file,
-// and Textures, the texture pages found in it, and runs every command of the program as the
-// handler of one event: Open, the tree's selection (details and preview), Import, Export,
-// Dump, Save and Exit. Its controls are public, under their design names, so tests can drive
-// the window as a user would.
+// TMainForm: Velvane's one window. It shows one document (TPodDocument, the PBDF file open and
+// its changes) and runs the program's commands on it. Its controls (TMainFormControls) and
+// commands (TMainFormActions) are public under the names the window has always given them
+// (OpenButton, TexsTreeView, ViewImage, UndoAction...), so tests can drive the window as a
+// user would.
 //
-// Beyond the design, for the modder's round trip: a file named on the command line or dropped
-// on the window opens as with Open; a texture's menu (Export, Import, Edit Externally, the
-// editor setting) and Ctrl+E; Edit Externally hands the texture to an image editor as a PNG
-// file and imports each save of it (TExternalEditing); the caption's modified mark while
-// imports are unsaved, and a question before they would be lost (closing, opening another
-// file) or before Save replaces a file changed on disk; Ctrl+O and Ctrl+S; the preview's
-// zoom (TPreviewZoom). Settings (the Open dialog's last folder, the editor) are kept with
-// QSettings. These commands are in MainFormRoundTrip.cpp.
+// Each command is one QAction: Open, Dump, Save, Exit, Import, Export, Edit Externally, the
+// editor setting, Undo, Redo and the preview's zoom. Buttons, the texture's menu and the keys
+// trigger the actions, and one function works out which are enabled, from the document and
+// from whether the selected node's texture is shown. An action's handler keeps the name of
+// the control that first ran it (OpenButtonClick, ImpoButtonClick, ...); the tree's
+// selection runs TexsTreeViewChange, the picture dialogs' type lists ImpoDialogTypeChange and
+// ExpoDialogTypeChange. The window opens a file also when it is named on the command line or
+// dropped on the window, marks its caption ("[*]") while the document is modified, and asks
+// before unsaved changes would be lost (closing, opening another file).
 //
-// Every change to the content (an Import, each import of an editor's save) is one step of
-// UndoStack (TTextureChange), undone by Ctrl+Z and the texture's menu and redone by
-// Ctrl+Shift+Z or Ctrl+Y; the modified mark is shown while the stack is not at its clean
-// state, which Save sets and opening a file starts from. A true-colour image for a paletted
-// texture is not refused at once: the user may map it onto the texture's palette instead
-// (OnAskRemap); in an editor's session the choice is asked once and kept for its later saves.
-// These commands are in MainFormUndo.cpp.
-//
-// Every handler runs inside one guard: an exception ends the command where it is, the
-// command's closing steps run, and the message is shown in the error box (a critical message
-// box titled "Velvane"); nothing escapes into Qt's event loop. Every modal box can be answered
-// by tests instead (OnErrorBox, OnShowMessage, each dialog's Executor, OnAskSaveChanges,
-// OnAskReplaceChangedFile, OnAskEditorCommand, OnAskRemap) and the editor's start replaced
-// (OnLaunchEditor), so no test ever waits on a modal window.
+// Every handler the window's controls, actions and watches run goes through one guard: an
+// exception ends the command where it is, the command's closing steps run, and the message is
+// shown in the error box (a critical message box titled "Velvane"); nothing escapes into Qt's
+// event loop. A handler called directly lets its errors pass to the caller. Every modal box can
+// be answered by tests instead (OnErrorBox, OnShowMessage, each dialog's Executor,
+// OnAskSaveChanges, OnAskReplaceChangedFile, OnAskEditorCommand, OnAskRemap) and the editor's
+// start replaced (OnLaunchEditor), so no test ever waits on a modal window.
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
-#include "pbdf/PodFiles.h"
-#include "textures/PodTextures.h"
 #include "textures/TextureImages.h"
-#include "ui/FileDialogs.h"
-#include "ui/FileStamp.h"
+#include "ui/MainFormActions.h"
+#include "ui/MainFormControls.h"
 #include "ui/WindowQuestions.h"
 
-class QAction;
-class QLabel;
-class QMenu;
-class QLineEdit;
-class QPushButton;
-class QSplitter;
 class QTreeWidgetItem;
-class QUndoStack;
-class TImage;
 class TExternalEditing;
-class TMemo;
-class TPanel;
-class TPreviewZoom;
-class TTreeView;
+class TPodDocument;
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, public TMainFormControls, public TMainFormActions {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The window's controls and dialogs, in design order.
-    TPanel* MainPanel;
-    TPanel* FilePanel;
-    QLineEdit* OpenEdit;
-    QPushButton* OpenButton;
-    std::unique_ptr<TOpenDialog> OpenDialog;
-    QPushButton* DumpButton;
-    std::unique_ptr<TSaveDialog> DumpDialog;
-    QPushButton* SaveButton;
-    std::unique_ptr<TSaveDialog> SaveDialog;
-    QLabel* TexsLabel;
-    TTreeView* TexsTreeView;
-    QPushButton* ExitButton;
-    QSplitter* FileSplitter;
-    TPanel* ViewPanel;
-    TImage* ViewImage;
-    TImage* RectImage;
-    QPushButton* ImpoButton;
-    std::unique_ptr<TOpenPictureDialog> ImpoDialog;
-    QPushButton* ExpoButton;
-    std::unique_ptr<TSavePictureDialog> ExpoDialog;
-    QSplitter* MainSplitter;
-    TMemo* InfoMemo;
+    // The file shown, and its changes.
+    TPodDocument* const Document;
+    // The textures being edited in an external editor.
+    TExternalEditing* const ExternalEditing;
 
-    // The decoded content of the open file, for the whole run.
-    std::unique_ptr<TPodBdfStream> PodStream;
-    // The textures found in it; a texture's index is its number in the tree.
-    TPodTextures Textures;
-
-    // The window's own handlers: creation (initial state) and destruction (frees PodStream).
+    // The window's own handlers: creation (the initial state) and destruction (the document
+    // lets go of its file).
     void FormCreate();
     void FormDestroy();
 
@@ -104,20 +61,6 @@ public:
     void ShowErrorBox(const QString& text);
     std::function<void(const QString&)> OnShowMessage;
     std::function<void(const QString&)> OnErrorBox;
-
-    // The texture's menu, and the zoom of the preview.
-    QMenu* TextureMenu;
-    QAction* ExportAction;
-    QAction* ImportAction;
-    QAction* EditExternallyAction;
-    QAction* EditorSettingAction;
-    TPreviewZoom* PreviewZoom;
-    // The textures being edited in an external editor.
-    TExternalEditing* ExternalEditing;
-    // The changes to the content since it was loaded, and their commands in the texture's menu.
-    QUndoStack* UndoStack;
-    QAction* UndoAction;
-    QAction* RedoAction;
 
     // The window's questions and the editor's start; null shows the box or starts the editor
     // chosen in the settings (LaunchEditor), which returns why it could not, or empty.
@@ -131,8 +74,7 @@ public:
     static constexpr const char* ApplicationTitle = "Velvane";
 
 public slots:
-    // The commands' handlers, connected to the controls' and dialogs' signals. None lets an
-    // exception out.
+    // The commands' handlers.
     void ExitButtonClick();
     void OpenButtonClick();
     // node: the newly selected node, or none.
@@ -142,19 +84,21 @@ public slots:
     void ExpoButtonClick();
     void ExpoDialogTypeChange();
     void DumpButtonClick();
-    void SaveButtonClick();
+    // Whether the content was saved.
+    bool SaveButtonClick();
+    void EditExternallyClick();
+    void EditorSettingClick();
+    void UndoClick();
+    void RedoClick();
 
     // Opens the file at path as Open does with a file chosen in its dialog (a relative path
     // is taken from the current folder): the file named on the command line, a dropped file.
+    // Runs in the guard.
     void OpenFile(const QString& path);
     // The menu of a tree node: selects it and offers the commands on its texture.
     void TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos);
-    void EditExternallyClick();
-    void EditorSettingClick();
     // The editor saved content in the file of texture: imported as Import does.
     void ExternalFileSaved(int texture, const QByteArray& content);
-    void UndoClick();
-    void RedoClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -164,61 +108,46 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void CreateControls();
+    // Runs each command's handler, in the guard, when its action is triggered.
+    void ConnectActions();
+    // Shows the document and follows its changes.
+    void ConnectDocument();
     // Runs command; an exception's message goes to the error box.
     void Guarded(const std::function<void()>& command);
+    // Runs command in the guard each time action is triggered.
+    void OnTriggered(QAction* action, const std::function<void()>& command);
+    // Enables each action as the document and the window's state allow (EnableActions).
+    void UpdateActions();
 
-    void CreateRoundTripCommands();
-    void CreateUndoCommands();
-
-    void OpenCommand();
     // Open's steps once the file is chosen; fullName is an absolute path.
     void LoadFile(const QString& fullName);
-    void SelectCommand(QTreeWidgetItem* node);
-    void ImportCommand();
-    void ExportCommand();
-    void DumpCommand();
-    // Whether the content was saved.
-    bool SaveCommand();
-    void EditExternallyCommand();
+    // The document's file was let go of (the window shows nothing), or a file was loaded (its
+    // report, and its tree when the scan found every texture).
+    void ShowClosedFile();
+    void ShowOpenedFile();
+    // The bytes of texture changed: the selected node is shown again when its texture is that
+    // one or, when paletteChanged, shares its palette.
+    void ShowTextureChange(int texture, bool paletteChanged);
+    // Whether the selected node's texture is shown (Import and Export may run).
+    void SetTextureShown(bool shown);
 
     // The selected node's texture node and index, or null.
     QTreeWidgetItem* SelectedTexture(int& textureIndex) const;
     // The start Import and Export share: prepares dialog for the selected texture and shows
     // it; the texture's node and index once the user confirmed a file, else null.
     QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
-    void ShowOutline(const TPodTexture& texture, const TPodTextureRect& rect);
-    // Imports image (read from its position) into texture index as Import does: a refusal
-    // raises (a true-colour image for a paletted texture only when it cannot be remapped),
-    // converted bytes of the wrong size show "Internal error"; a change of the content is one
-    // step on UndoStack, which writes them once and, when showChange, shows the change. False
-    // when the user declined the remap.
-    bool ImportIntoTexture(int index, TImageFormat format, TStream& image,
-                           const TRemapChoice::TAsk& chooseRemap, bool showChange);
-    // Asks how the image comes onto texture index (OnAskRemap).
+    // Asks how a true-colour image comes onto texture index (OnAskRemap).
     std::optional<TRemapMethod> AskRemapMethod(int index, const QString& refusal);
-    // The choice for saves in the editor's session of texture index: asked at the first
-    // true-colour save, then kept until the session ends.
-    std::optional<TRemapMethod> EditorRemapMethod(int index, const QString& refusal);
-    // Writes a step's bytes into texture index and shows the change.
-    void WriteTextureChange(int index, const TTextureBytes& bytes);
-    // The text of texture index's node in the tree.
-    QString TextureName(int index) const;
-    // Shows the selected node again when its texture is index's or shares its palette.
-    void RefreshShownTexture(int index);
-
     // Whether the content may be discarded: nothing unsaved, or the user saved or discarded it.
     bool MayDiscardContent();
-    // Whether target names the file that was opened.
-    bool IsOpenedFile(const QString& target) const;
 
     bool centred_ = false;
-    // Whether a step's write shows the change (RefreshShownTexture); off while a command that
-    // shows the texture itself pushes its step.
-    bool showChanges_ = true;
-    // The remap chosen in each texture's editor session.
-    std::map<int, TRemapMethod> editorRemaps_;
-    // The file loaded, as it was on disk when loaded or last saved over.
-    QString openedPath_;
-    TFileStamp openedStamp_;
+    // Open is running: every command but Exit waits.
+    bool opening_ = false;
+    // The selected node's texture was shown without error.
+    bool textureShown_ = false;
+    // Import is running: it shows the texture itself once the import is done, so a change's
+    // repaint waits for it (changeWaiting_).
+    bool importing_ = false;
+    bool changeWaiting_ = false;
 };

@@ -1,10 +1,11 @@
 // Preview bitmaps: header values, colour expansion, colour table order, top-down rows aligned
 // to 4 bytes with zero padding, and the failure rules (short pixels give no bitmap and no
-// error; a short palette raises the read error before any bitmap exists).
+// error; a short palette raises the read error before any bitmap exists); the outline mask.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "imaging/PodUtils.h"
@@ -163,5 +164,54 @@ TEST(Preview, SizesNoBitmapCanHaveGiveNoBitmap) {
         EXPECT_FALSE(Pal8ToDib(indices, palette, width, height));
         EXPECT_EQ(indices.GetPosition(), 0);
         EXPECT_EQ(palette.GetPosition(), 768); // the palette is read first, as always
+
+        EXPECT_FALSE(OutlineToDib(width, height, {0, 0, 1, 1}));
+    }
+}
+
+// The outline mask, drawn as rows of the page: '#' an outline pixel (entry 1), '.' background.
+TEST(OutlinePreview, DrawsTheFourEdgeLinesWherePixelsLieOnThePage) {
+    struct Case {
+        const char* what;
+        TPixelEdges edges;
+        std::vector<std::string> mask;
+    };
+    const Case cases[] = {
+        {"the whole border", {0, 0, 3, 2}, {"####", "#..#", "####"}},
+        {"inside the page, rows padded to 8 bytes",
+         {1, 1, 3, 3},
+         {"......", ".###..", ".#.#..", ".###..", "......"}},
+        {"right left of left: the side columns only",
+         {3, 1, 1, 3},
+         {".....", ".#.#.", ".#.#.", ".#.#.", "....."}},
+        {"bottom above top: the two rows only",
+         {1, 3, 3, 1},
+         {".....", ".###.", ".....", ".###.", "....."}},
+        {"equal edges: one pixel", {2, 2, 2, 2}, {".....", ".....", "..#..", ".....", "....."}},
+        {"edges past the page are cut at its border",
+         {2, 1, 9, 300},
+         {"....", "..##", "..#.", "..#."}},
+        {"the largest right edge", {1, 0, UINT32_MAX, 1}, {".##", ".##"}},
+        {"wholly off the page", {10, 10, 20, 20}, {"....", "....", "...."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto width = static_cast<int32_t>(c.mask[0].size());
+        const auto height = static_cast<int32_t>(c.mask.size());
+        const int32_t stride = (width + 3) / 4 * 4;
+        const TBitmapHandle bitmap = OutlineToDib(width, height, c.edges);
+        ASSERT_TRUE(bitmap);
+        ExpectHeader(*bitmap, width, height, 8, stride, 256);
+        for (int32_t y = 0; y < height; ++y) {
+            Bytes expected(static_cast<size_t>(stride), 0);
+            for (int32_t x = 0; x < width; ++x) {
+                expected[static_cast<size_t>(x)] = c.mask[static_cast<size_t>(y)][x] == '#';
+            }
+            EXPECT_EQ(Row(*bitmap, y), expected) << "row " << y;
+        }
+        // Entry 0 black (the transparent background), entry 1 pure red, the rest black.
+        Bytes table(1024, 0);
+        table[4 + 2] = 255;
+        EXPECT_EQ(bitmap->ColorTable, table);
     }
 }

@@ -13,7 +13,7 @@ namespace {
 TEST_F(MainFormTest, DumpWritesExactlyTheDecodedContent) {
     const auto fixture = winfix::DirectCircuit();
     Open(Write("track.bl4", fixture.file.bytes));
-    const int32_t position = form->PodStream->Position();
+    const int32_t position = form->Document->Content().Position();
     QString presetName;
     QString presetFolder;
     form->DumpDialog->Executor = [&](TFileDialog& shown) {
@@ -29,7 +29,7 @@ TEST_F(MainFormTest, DumpWritesExactlyTheDecodedContent) {
     EXPECT_EQ(presetFolder, dir.path() + "/");
     // A name typed without extension gets ".dmp".
     EXPECT_EQ(Read(Path("track.dmp")), fixture.file.content);
-    EXPECT_EQ(form->PodStream->Position(), position);
+    EXPECT_EQ(form->Document->Content().Position(), position);
 }
 
 TEST_F(MainFormTest, DumpOfAnEmptyContentWritesAnEmptyFile) {
@@ -63,7 +63,7 @@ TEST_F(MainFormTest, SaveKeepsTheOldestVersionAsTheBackup) {
     EXPECT_EQ(Read(path), fixture.file.bytes);
 
     // After a change, a second save replaces the file alone.
-    form->PodStream->Memory()[fixture.pixData[0]] ^= 0xFF;
+    form->Document->Content().Memory()[fixture.pixData[0]] ^= 0xFF;
     Click(form->SaveButton);
     EXPECT_EQ(Read(path + ".bak"), fixture.file.bytes);
     auto changed = fixture.file.content;
@@ -78,7 +78,7 @@ TEST_F(MainFormTest, SaveLeavesAnExistingBackupAndMakesNoneForANewName) {
     const std::vector<uint8_t> oldBackup = {'o', 'l', 'd'};
     Write("track.bl4.bak", oldBackup);
     Open(path);
-    form->PodStream->Memory()[fixture.pixData[0]] ^= 0xFF;
+    form->Document->Content().Memory()[fixture.pixData[0]] ^= 0xFF;
 
     Answer(*form->SaveDialog, path);
     Click(form->SaveButton);

@@ -12,11 +12,13 @@
 #include <QThread>
 #include <QUndoStack>
 
+#include <utility>
+
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
-#include "ui/PreviewZoom.h"
+#include "ui/TexturePreview.h"
 
 namespace {
 
@@ -55,13 +57,13 @@ protected:
 
     uint16_t ContentPixel(int texture, int x, int y) const {
         const uint8_t* at =
-            form->PodStream->Memory() + fixture.pixData[texture] + 2 * (y * 256 + x);
+            form->Document->Content().Memory() + fixture.pixData[texture] + 2 * (y * 256 + x);
         return static_cast<uint16_t>(at[0] | at[1] << 8);
     }
 
     // The colour the preview shows at point of the preview control.
     QRgb ShownAt(QPoint point) const {
-        const QPoint at = form->ViewImage->geometry().topLeft() + point;
+        const QPoint at = ImageBounds().topLeft() + point;
         return form->ViewPanel->grab(QRect(at, QSize(1, 1))).toImage().pixel(0, 0);
     }
 
@@ -87,7 +89,7 @@ protected:
 
 TEST_F(EditExternallyTest, EachSaveInTheEditorIsImportedAndShown) {
     Activate();
-    form->PreviewZoom->ZoomIn();
+    form->Preview->ZoomIn();
     Key(Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(launched.size(), 1);
     const QString file = launched[0];
@@ -97,6 +99,9 @@ TEST_F(EditExternallyTest, EachSaveInTheEditorIsImportedAndShown) {
     ASSERT_EQ(handed.size(), QSize(256, 256));
     EXPECT_EQ(handed.pixel(200, 10), Rgb565Colour(ContentPixel(0, 200, 10)));
     EXPECT_FALSE(form->isWindowModified());
+    int writes = 0;
+    QObject::connect(form->Document, &TPodDocument::TextureChanged, form.get(),
+                     [&writes] { ++writes; });
 
     struct Save {
         const char* how;
@@ -111,9 +116,11 @@ TEST_F(EditExternallyTest, EachSaveInTheEditorIsImportedAndShown) {
         const uint16_t expected = Rgb565(save.colour);
         EXPECT_TRUE(WaitUntil([&] { return ContentPixel(0, 5, 5) == expected; }));
         EXPECT_EQ(ContentPixel(0, 255, 255), expected);
+        Settle();
+        EXPECT_EQ(std::exchange(writes, 0), 1); // each save is written once
         EXPECT_TRUE(form->isWindowModified());
         // The preview shows it at the zoom the user chose, the rectangle still selected.
-        EXPECT_EQ(form->PreviewZoom->Zoom(), 2);
+        EXPECT_EQ(form->Preview->Zoom(), 2);
         EXPECT_EQ(form->TexsTreeView->Selected(), Child(0, 1));
         EXPECT_EQ(MemoLines().value(1), "  Name  : 'wall.tga'");
         EXPECT_EQ(ShownAt(QPoint(20, 20)), Rgb565Colour(expected));
@@ -127,15 +134,17 @@ TEST_F(EditExternallyTest, EachSaveInTheEditorIsImportedAndShown) {
 TEST_F(EditExternallyTest, ARefusedSaveSaysWhyOnceAndTheNextSaveIsImported) {
     form->EditExternallyClick();
     ASSERT_EQ(launched.size(), 1);
-    const auto before = std::vector<uint8_t>(form->PodStream->Memory(),
-                                             form->PodStream->Memory() + form->PodStream->Size());
+    const auto before =
+        std::vector<uint8_t>(form->Document->Content().Memory(),
+                             form->Document->Content().Memory() + form->Document->Content().Size());
     EditorSaves(launched[0], Qt::red, false, QSize(128, 128));
     EXPECT_TRUE(WaitUntil([&] { return !errors.isEmpty(); }));
     Settle();
     EXPECT_EQ(errors, QStringList({"Unsupported image size (required: 256x256)"}));
-    EXPECT_EQ(std::vector<uint8_t>(form->PodStream->Memory(),
-                                   form->PodStream->Memory() + form->PodStream->Size()),
-              before);
+    EXPECT_EQ(
+        std::vector<uint8_t>(form->Document->Content().Memory(),
+                             form->Document->Content().Memory() + form->Document->Content().Size()),
+        before);
     EXPECT_FALSE(form->isWindowModified());
 
     EditorSaves(launched[0], Qt::blue, true);
@@ -151,23 +160,24 @@ TEST_F(EditExternallyTest, EachImportedSaveIsAStepThatUndoPutsBack) {
         EditorSaves(launched[0], colour, false);
         EXPECT_TRUE(WaitUntil([&] { return ContentPixel(0, 5, 5) == Rgb565(colour); }));
     }
-    EXPECT_EQ(form->UndoStack->count(), 2);
-    EXPECT_EQ(form->UndoStack->undoText(), "Import track.bl4.0");
+    EXPECT_EQ(form->Document->UndoStack()->count(), 2);
+    EXPECT_EQ(form->Document->UndoStack()->undoText(), "Import track.bl4.0");
 
     form->UndoClick();
     EXPECT_EQ(ContentPixel(0, 5, 5), Rgb565(first));
     EXPECT_EQ(ShownTexture(256).pixel(20, 20), Rgb565Colour(Rgb565(first)));
     form->UndoClick();
-    EXPECT_EQ(std::vector<uint8_t>(form->PodStream->Memory(),
-                                   form->PodStream->Memory() + form->PodStream->Size()),
-              fixture.file.content);
+    EXPECT_EQ(
+        std::vector<uint8_t>(form->Document->Content().Memory(),
+                             form->Document->Content().Memory() + form->Document->Content().Size()),
+        fixture.file.content);
     EXPECT_FALSE(form->isWindowModified());
     EXPECT_EQ(ShownTexture(256).pixel(20, 20), Rgb565Colour(winfix::BandColour(20, 20, 256)));
 
     // The next save in the editor is a new step, as any import.
     EditorSaves(launched[0], Qt::green, true);
     EXPECT_TRUE(WaitUntil([&] { return ContentPixel(0, 5, 5) == Rgb565(Qt::green); }));
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Document->UndoStack()->count(), 1);
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
@@ -183,7 +193,7 @@ TEST_F(EditExternallyTest, ATrueColourSaveForAPalettedTextureAsksOnceAnEditingSe
         return answer;
     };
     const auto index = [&](int x, int y) {
-        return form->PodStream->Memory()[paletted.pixData[0] + y * 256 + x];
+        return form->Document->Content().Memory()[paletted.pixData[0] + y * 256 + x];
     };
     form->EditExternallyClick();
     ASSERT_EQ(launched.size(), 1);
@@ -204,8 +214,8 @@ TEST_F(EditExternallyTest, ATrueColourSaveForAPalettedTextureAsksOnceAnEditingSe
     EXPECT_TRUE(WaitUntil([&] { return index(5, 5) == 2; }));
     EXPECT_EQ(asked, QStringList({"track.bl3.0", "track.bl3.0"}));
     const auto palette = winfix::Palette();
-    EXPECT_TRUE(
-        std::equal(palette.begin(), palette.end(), form->PodStream->Memory() + paletted.palData));
+    EXPECT_TRUE(std::equal(palette.begin(), palette.end(),
+                           form->Document->Content().Memory() + paletted.palData));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 

@@ -29,6 +29,7 @@
 #include "ui/ImageControl.h"
 #include "ui/Memo.h"
 #include "ui/Panel.h"
+#include "ui/PodDocument.h"
 #include "ui/TreeView.h"
 #include "ui/VelvaneMain.h"
 
@@ -197,10 +198,15 @@ protected:
         return states;
     }
 
+    // Where the preview's images lie in the view panel.
+    QRect ImageBounds() const {
+        return {form->ViewImage->mapTo(form->ViewPanel, QPoint(0, 0)), form->ViewImage->size()};
+    }
+
     // The view panel as the user sees it where the preview lies: the texture, and the outline
     // over it. Pixel (0, 0) of the result is the top-left pixel of a texture of side pixels.
     QImage ShownTexture(int side) const {
-        const QRect images = form->ViewImage->geometry();
+        const QRect images = ImageBounds();
         const QPoint origin =
             images.topLeft() + QPoint((images.width() - side) / 2, (images.height() - side) / 2);
         return form->ViewPanel->grab(QRect(origin, QSize(side, side))).toImage();

@@ -1,5 +1,6 @@
 // The window at start-up: its controls, dialogs, keyboard, layout and the PBDF filter.
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -53,8 +54,8 @@ TEST_F(MainFormTest, StartsEmptyWithOnlyOpenEnabled) {
     EXPECT_TRUE(MemoLines().isEmpty());
     EXPECT_EQ(form->ViewImage->Picture(), nullptr);
     EXPECT_EQ(form->RectImage->Picture(), nullptr);
-    EXPECT_EQ(form->PodStream->Size(), 0);
-    EXPECT_TRUE(form->Textures.empty());
+    EXPECT_EQ(form->Document->Content().Size(), 0);
+    EXPECT_TRUE(form->Document->Textures().empty());
 }
 
 TEST_F(MainFormTest, ControlsCarryTheirCaptionsHintsAndAccelerators) {
@@ -176,7 +177,7 @@ TEST_F(MainFormTest, EnterRunsOpenUnlessAnotherButtonHasTheFocus) {
         ++dumped;
         return false;
     };
-    form->DumpButton->setEnabled(true);
+    form->DumpAction->setEnabled(true);
     form->DumpButton->setFocus();
     Key(Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(dumped, 1);
@@ -251,7 +252,7 @@ TEST_F(MainFormTest, StartsWithTheDesignedPaneSizes) {
     QApplication::processEvents();
     EXPECT_EQ(form->InfoMemo->height(), 126);
     EXPECT_EQ(form->ViewPanel->width(), 288);
-    EXPECT_EQ(form->ViewImage->geometry(), QRect(9, 37, 271, 271 + 34));
+    EXPECT_EQ(ImageBounds(), QRect(9, 37, 271, 271 + 34));
     // Open keeps its distance of 8 pixels to the right edge of the file panel.
     EXPECT_EQ(form->OpenButton->geometry().right() + 1, form->FilePanel->width() - 8);
 }

@@ -89,8 +89,8 @@ TEST_F(MainFormTest, SaveIsOfferedForBlockedFilesWithA16BitKeyOnly) {
         SCOPED_TRACE(c.name);
         Open(Write(c.name, winfix::DirectCircuit(c.key, c.blockLength).file.bytes));
         EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-        EXPECT_EQ(form->PodStream->XorKey, c.key);
-        EXPECT_EQ(form->PodStream->BlockLength, static_cast<int32_t>(c.blockLength));
+        EXPECT_EQ(form->Document->Content().XorKey, c.key);
+        EXPECT_EQ(form->Document->Content().BlockLength, static_cast<int32_t>(c.blockLength));
         EXPECT_EQ(Enabled(), c.enabled);
         ASSERT_EQ(MemoLines().size(), 10);
         EXPECT_EQ(MemoLines()[5], c.typeLine);
@@ -142,7 +142,7 @@ TEST_F(MainFormTest, AFailedLoadAfterAGoodOneLeavesOnlyOpen) {
         EXPECT_TRUE(MemoLines().isEmpty());
         EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 0);
         EXPECT_TRUE(form->TexsTreeView->updatesEnabled());
-        EXPECT_TRUE(form->Textures.empty());
+        EXPECT_TRUE(form->Document->Textures().empty());
         EXPECT_EQ(form->ViewImage->Picture(), nullptr);
         EXPECT_EQ(form->RectImage->Picture(), nullptr);
         EXPECT_EQ(form->OpenEdit->text(), "bad.bl4");

@@ -151,9 +151,9 @@ TEST_F(MainFormTest, ImportPatchesTheContentAndShowsTheTextureAgain) {
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(ContentBytes(*form->PodStream, fixture.pixData[0], 131072), newPixels);
+    EXPECT_EQ(ContentBytes(form->Document->Content(), fixture.pixData[0], 131072), newPixels);
     // Texture 1 and everything else is untouched.
-    EXPECT_EQ(ContentBytes(*form->PodStream, fixture.pixData[1], 131072),
+    EXPECT_EQ(ContentBytes(form->Document->Content(), fixture.pixData[1], 131072),
               std::vector<uint8_t>(fixture.file.content.begin() + fixture.pixData[1],
                                    fixture.file.content.begin() + fixture.pixData[1] + 131072));
     // The texture's details and its new pixels, no outline; the rectangle stays selected.
@@ -167,7 +167,8 @@ TEST_F(MainFormTest, ImportPatchesTheContentAndShowsTheTextureAgain) {
     // Dump writes the content as it now is.
     Answer(*form->DumpDialog, Path("after.dmp"));
     Click(form->DumpButton);
-    EXPECT_EQ(Read(Path("after.dmp")), ContentBytes(*form->PodStream, 0, form->PodStream->Size()));
+    EXPECT_EQ(Read(Path("after.dmp")),
+              ContentBytes(form->Document->Content(), 0, form->Document->Content().Size()));
 }
 
 TEST_F(MainFormTest, ExportThenImportLeavesTheContentAsItWas) {
@@ -186,7 +187,7 @@ TEST_F(MainFormTest, ExportThenImportLeavesTheContentAsItWas) {
             Answer(*form->ImpoDialog, written, index);
             Click(form->ImpoButton);
             EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-            EXPECT_EQ(ContentBytes(*form->PodStream, 0, form->PodStream->Size()),
+            EXPECT_EQ(ContentBytes(form->Document->Content(), 0, form->Document->Content().Size()),
                       fixture.file.content);
         }
     }
@@ -203,7 +204,7 @@ TEST_F(MainFormTest, PngExportAndImportCarryThePixelsAsQtReadsAndWritesThem) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(256, 256));
     EXPECT_FALSE(image.hasAlphaChannel());
-    const auto pixels = ContentBytes(*form->PodStream, direct.pixData[1], 131072);
+    const auto pixels = ContentBytes(form->Document->Content(), direct.pixData[1], 131072);
     int wrong = 0;
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
@@ -219,7 +220,7 @@ TEST_F(MainFormTest, PngExportAndImportCarryThePixelsAsQtReadsAndWritesThem) {
     Answer(*form->ImpoDialog, Write("painted.png", QtPng(image)), 3);
     Click(form->ImpoButton);
     const uint16_t painted = Rgb565(QColor(0x10, 0x20, 0x30));
-    EXPECT_EQ(ContentBytes(*form->PodStream, direct.pixData[1], 2),
+    EXPECT_EQ(ContentBytes(form->Document->Content(), direct.pixData[1], 2),
               std::vector<uint8_t>({uint8_t(painted), uint8_t(painted >> 8)}));
     EXPECT_EQ(ShownTexture(256).pixel(200, 200), Rgb565Colour(painted));
 
@@ -241,8 +242,8 @@ TEST_F(MainFormTest, PngExportAndImportCarryThePixelsAsQtReadsAndWritesThem) {
     image.setColor(7, qRgb(1, 2, 3));
     Answer(*form->ImpoDialog, Write("edited.png", QtPng(image)), 3);
     Click(form->ImpoButton);
-    EXPECT_EQ(form->PodStream->Memory()[paletted.pixData[0]], 7);
-    EXPECT_EQ(ContentBytes(*form->PodStream, paletted.palData + 21, 3),
+    EXPECT_EQ(form->Document->Content().Memory()[paletted.pixData[0]], 7);
+    EXPECT_EQ(ContentBytes(form->Document->Content(), paletted.palData + 21, 3),
               std::vector<uint8_t>({1, 2, 3}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
@@ -307,7 +308,8 @@ TEST_F(MainFormTest, ImportRefusesAnImageThatDoesNotFitAndChangesNothing) {
         Answer(*form->ImpoDialog, Write("wrong.img", c.image), c.index);
         Click(form->ImpoButton);
         EXPECT_EQ(errors + refusals, QStringList({c.message}));
-        EXPECT_EQ(ContentBytes(*form->PodStream, 0, form->PodStream->Size()), fixture.file.content);
+        EXPECT_EQ(ContentBytes(form->Document->Content(), 0, form->Document->Content().Size()),
+                  fixture.file.content);
         // The view stays as it was: the rectangle, its outline.
         EXPECT_EQ(MemoLines()[1].left(9), "  Name  :");
         EXPECT_NE(form->RectImage->Picture(), nullptr);
@@ -330,7 +332,7 @@ TEST_F(MainFormTest, ATrueColourImageForAPalettedTextureIsMappedOntoItsPaletteOn
         Click(form->ImpoButton);
     };
     const auto index = [&](int x, int y) {
-        return form->PodStream->Memory()[fixture.pixData[0] + y * 256 + x];
+        return form->Document->Content().Memory()[fixture.pixData[0] + y * 256 + x];
     };
     // Left half near entry 1 (200, 10, 10), right half near entry 3 (10, 10, 200).
     QImage halves(256, 256, QImage::Format_RGB888);
@@ -345,7 +347,8 @@ TEST_F(MainFormTest, ATrueColourImageForAPalettedTextureIsMappedOntoItsPaletteOn
     importPng(halves);
     EXPECT_EQ(asked,
               QStringList({"track.bl3.0: Unsupported image file (required: 8-bit indexed PNG)"}));
-    EXPECT_EQ(ContentBytes(*form->PodStream, 0, form->PodStream->Size()), fixture.file.content);
+    EXPECT_EQ(ContentBytes(form->Document->Content(), 0, form->Document->Content().Size()),
+              fixture.file.content);
     EXPECT_FALSE(form->isWindowModified());
 
     answer = TRemapAnswer::Nearest;
@@ -377,13 +380,14 @@ TEST_F(MainFormTest, ATrueColourImageForAPalettedTextureIsMappedOntoItsPaletteOn
     answer = TRemapAnswer::Nearest;
     importPng(olive);
     EXPECT_EQ(index(77, 77), 0);
-    EXPECT_EQ(std::count(form->PodStream->Memory() + fixture.pixData[0],
-                         form->PodStream->Memory() + fixture.pixData[0] + 65536, 0),
+    EXPECT_EQ(std::count(form->Document->Content().Memory() + fixture.pixData[0],
+                         form->Document->Content().Memory() + fixture.pixData[0] + 65536, 0),
               65536);
 
     // The palette, shared with texture 1, is the same throughout; the other texture untouched.
-    EXPECT_EQ(ContentBytes(*form->PodStream, fixture.palData, 768), palette);
-    EXPECT_EQ(ContentBytes(*form->PodStream, fixture.pixData[1], 65536), winfix::Pal8Bands());
+    EXPECT_EQ(ContentBytes(form->Document->Content(), fixture.palData, 768), palette);
+    EXPECT_EQ(ContentBytes(form->Document->Content(), fixture.pixData[1], 65536),
+              winfix::Pal8Bands());
     EXPECT_EQ(asked.size(), 4);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
@@ -400,7 +404,8 @@ TEST_F(MainFormTest, CancellingExportOrImportChangesNothing) {
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(MemoLines(), lines);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"track.bl4"}));
-    EXPECT_EQ(ContentBytes(*form->PodStream, 0, form->PodStream->Size()), fixture.file.content);
+    EXPECT_EQ(ContentBytes(form->Document->Content(), 0, form->Document->Content().Size()),
+              fixture.file.content);
 }
 
 TEST_F(MainFormTest, ExportAndImportWithoutASelectedTextureDoNothing) {

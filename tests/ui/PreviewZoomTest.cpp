@@ -8,7 +8,7 @@
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
-#include "ui/PreviewZoom.h"
+#include "ui/TexturePreview.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ protected:
         QApplication::processEvents();
     }
 
-    int Zoom() const { return form->PreviewZoom->Zoom(); }
+    int Zoom() const { return form->Preview->Zoom(); }
 
     // The colour the user should see at page pixel (x, y): the outline's red over the bands.
     static QRgb Expected(int x, int y) {
@@ -37,7 +37,7 @@ protected:
     // Checks every pixel of the part of the preview the page may use against the page at
     // zoom, placed where the preview control says it is; counts the page pixels seen.
     int CheckShown(int zoom) {
-        const QRect images = form->ViewImage->geometry();
+        const QRect images = ImageBounds();
         const QSize room = form->ViewImage->VisibleSize();
         const QPoint origin = form->ViewImage->PictureOrigin();
         if (form->RectImage->Picture() != nullptr) {
@@ -64,11 +64,16 @@ protected:
         return seen;
     }
 
+    // A wheel turned over point at of the preview: delivered, as the platform delivers it, to
+    // the control there that takes the mouse (the images let it through).
     void Wheel(int angle, Qt::KeyboardModifiers modifiers, QPoint at) {
-        const QPointF position = form->ViewImage->geometry().topLeft() + at;
-        QWheelEvent wheel(position, form->ViewPanel->mapToGlobal(position), QPoint(),
+        const QPoint position = ImageBounds().topLeft() + at;
+        QWidget* under = form->ViewPanel->childAt(position);
+        ASSERT_NE(under, nullptr);
+        const QPointF local = under->mapFrom(form->ViewPanel, position);
+        QWheelEvent wheel(local, form->ViewPanel->mapToGlobal(QPointF(position)), QPoint(),
                           QPoint(0, angle), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form->ViewPanel, &wheel);
+        QApplication::sendEvent(under, &wheel);
     }
 };
 
@@ -80,14 +85,14 @@ TEST_F(PreviewZoomTest, KeysStepThroughWholeFactorsAndTheOutlineScalesWithThePag
     EXPECT_EQ(Zoom(), 2);
     // 256 x 256 still fits the pane: centred, no scroll bars, every page pixel shown.
     EXPECT_EQ(CheckShown(2), 4 * Side * Side);
-    EXPECT_FALSE(form->PreviewZoom->VerticalBar()->isVisible());
+    EXPECT_FALSE(form->Preview->VerticalBar()->isVisible());
 
     // Ctrl+= is Ctrl++ without Shift on many keyboards; also from the memo.
     form->InfoMemo->setFocus();
     Key(Qt::Key_Equal, Qt::ControlModifier, "=");
     EXPECT_EQ(Zoom(), 3);
-    EXPECT_TRUE(form->PreviewZoom->VerticalBar()->isVisible());
-    EXPECT_TRUE(form->PreviewZoom->HorizontalBar()->isVisible());
+    EXPECT_TRUE(form->Preview->VerticalBar()->isVisible());
+    EXPECT_TRUE(form->Preview->HorizontalBar()->isVisible());
     CheckShown(3);
     EXPECT_TRUE(form->InfoMemo->toPlainText().startsWith("\n  Name"));
 
@@ -96,11 +101,11 @@ TEST_F(PreviewZoomTest, KeysStepThroughWholeFactorsAndTheOutlineScalesWithThePag
     for (int i = 0; i < 10; ++i) {
         Key(Qt::Key_Plus, Qt::ControlModifier, "+");
     }
-    EXPECT_EQ(Zoom(), TPreviewZoom::MaxZoom);
-    CheckShown(TPreviewZoom::MaxZoom);
+    EXPECT_EQ(Zoom(), TTexturePreview::MaxZoom);
+    CheckShown(TTexturePreview::MaxZoom);
     Key(Qt::Key_0, Qt::ControlModifier, "0");
     EXPECT_EQ(Zoom(), 1);
-    EXPECT_FALSE(form->PreviewZoom->VerticalBar()->isVisible());
+    EXPECT_FALSE(form->Preview->VerticalBar()->isVisible());
     EXPECT_EQ(CheckShown(1), Side * Side);
     Key(Qt::Key_Minus, Qt::ControlModifier, "-");
     EXPECT_EQ(Zoom(), 1);
@@ -123,10 +128,10 @@ TEST_F(PreviewZoomTest, CtrlWheelZoomsAboutThePointerAndTheWheelScrolls) {
     CheckShown(5);
 
     // The wheel alone scrolls the page that does not fit.
-    const int before = form->PreviewZoom->VerticalBar()->value();
+    const int before = form->Preview->VerticalBar()->value();
     Wheel(-120, Qt::NoModifier, centre);
-    EXPECT_GT(form->PreviewZoom->VerticalBar()->value(), before);
-    EXPECT_EQ(form->ViewImage->PictureOrigin().y(), -form->PreviewZoom->VerticalBar()->value());
+    EXPECT_GT(form->Preview->VerticalBar()->value(), before);
+    EXPECT_EQ(form->ViewImage->PictureOrigin().y(), -form->Preview->VerticalBar()->value());
     CheckShown(5);
     // Half a notch at a time, as touch pads turn, zooms out once the notch is whole.
     Wheel(-60, Qt::ControlModifier, centre);

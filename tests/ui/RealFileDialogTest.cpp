@@ -192,7 +192,7 @@ TEST_F(RealFileDialogTest, ImportReadsTheTypedFileInTheFormatOfTheChosenEntry) {
     RunWithDialog(
         *form->ImpoDialog, [&] { Click(form->ImpoButton); }, 2, "new.bmp");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-    const uint8_t* memory = form->PodStream->Memory() + fixture.pixData[1];
+    const uint8_t* memory = form->Document->Content().Memory() + fixture.pixData[1];
     EXPECT_EQ(std::vector<uint8_t>(memory, memory + 131072), newPixels);
     EXPECT_EQ(form->ImpoDialog->FilterIndex(), 2);
 }

@@ -142,8 +142,8 @@ TEST_F(MainFormTest, OutlineEdgesMapToTheTextureAndAreClippedToIt) {
         // A car file's textures are 128 x 128, a circuit file's first ones 256 x 256.
         const QString name = c.side == 128 ? "car.bv4" : "track.bl4";
         Open(Write(name, winfix::Outlines(c.side, {c.rect}).file.bytes));
-        ASSERT_EQ(form->Textures.size(), 1u);
-        ASSERT_EQ(form->Textures[0].Width, c.side);
+        ASSERT_EQ(form->Document->Textures().size(), 1u);
+        ASSERT_EQ(form->Document->Textures()[0].Width, c.side);
         Select(Child(0, 0));
         EXPECT_TRUE(errors.isEmpty());
         EXPECT_EQ(OutlineOf(*form->RectImage), c.expected);

@@ -1,12 +1,15 @@
 // Undo and redo of the changes to the content: each import is one step that puts back exactly
-// the bytes it replaced (the shared palette too) and shows them; the modified mark follows the
-// stack's clean state across a Save; the texture's menu names the steps; Ctrl+Z, Ctrl+Shift+Z
-// and Ctrl+Y reach them from anywhere in the window.
+// the bytes it replaced (the shared palette too) and shows them, each change a single write;
+// the modified mark follows the stack's clean state across a Save; the texture's menu names
+// the steps; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y reach them from anywhere in the window.
 
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QUndoStack>
+
+#include <functional>
+#include <utility>
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
@@ -17,7 +20,8 @@ namespace {
 class UndoTest : public MainFormTest {
 protected:
     std::vector<uint8_t> Content() const {
-        return {form->PodStream->Memory(), form->PodStream->Memory() + form->PodStream->Size()};
+        return {form->Document->Content().Memory(),
+                form->Document->Content().Memory() + form->Document->Content().Size()};
     }
 
     // Imports a 24-bit TGA of RGB565 pixels into texture 0, through its node.
@@ -42,7 +46,7 @@ TEST_F(UndoTest, UndoAndRedoPutBackTheBytesOfEachImportExactly) {
     ASSERT_NE(afterB, afterA);
     // An import of the texture's own bytes is no step.
     ImportDirect("same.tga", winfix::Rgb565Bands(256, 0x2104));
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document->UndoStack()->count(), 2);
 
     struct Step {
         const char* keys;
@@ -74,7 +78,7 @@ TEST_F(UndoTest, UndoAndRedoPutBackTheBytesOfEachImportExactly) {
     // A new import after an undo drops the steps that could be redone.
     Key(Qt::Key_Z, Qt::ControlModifier);
     ImportDirect("c.tga", winfix::Rgb565Bands(256, 0x0841));
-    EXPECT_FALSE(form->UndoStack->canRedo());
+    EXPECT_FALSE(form->Document->UndoStack()->canRedo());
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Content(), afterA);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
@@ -115,7 +119,7 @@ TEST_F(UndoTest, TheMarkFollowsTheSavedStateAndOpeningAFileStartsAnew) {
 
     // Opening a file, this one again, leaves nothing to undo or redo.
     form->UndoClick();
-    ASSERT_TRUE(form->UndoStack->canRedo());
+    ASSERT_TRUE(form->Document->UndoStack()->canRedo());
     asked.clear();
     form->OnAskSaveChanges = [&asked](const QString& name, bool) {
         asked << name;
@@ -123,7 +127,7 @@ TEST_F(UndoTest, TheMarkFollowsTheSavedStateAndOpeningAFileStartsAnew) {
     };
     Open(path);
     EXPECT_EQ(asked, QStringList({"track.bl4"}));
-    EXPECT_EQ(form->UndoStack->count(), 0);
+    EXPECT_EQ(form->Document->UndoStack()->count(), 0);
     EXPECT_FALSE(form->isWindowModified());
     const std::vector<uint8_t> opened = Content();
     form->UndoClick();
@@ -155,9 +159,52 @@ TEST_F(UndoTest, UndoPutsBackTheSharedPaletteForEveryTextureOfTheDirectory) {
     EXPECT_EQ(ShownTexture(256).pixel(10, 10), colour(oldPalette, 1));
     form->RedoClick();
     EXPECT_EQ(ShownTexture(256).pixel(10, 10), colour(newPalette, 1));
-    EXPECT_EQ(form->PodStream->Memory()[paletted.pixData[0]], 4);
+    EXPECT_EQ(form->Document->Content().Memory()[paletted.pixData[0]], 4);
     EXPECT_TRUE(std::equal(newPalette.begin(), newPalette.end(),
-                           form->PodStream->Memory() + paletted.palData));
+                           form->Document->Content().Memory() + paletted.palData));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(UndoTest, EachChangeWritesTheTexturesBytesOnceThroughItsStep) {
+    // The document signals each write of a texture's bytes: an import must be one write (its
+    // step's first redo), as must each undo and redo; an import that changes nothing, none.
+    const auto paletted = winfix::PalettedCircuit();
+    Open(Write("track.bl3", paletted.file.bytes));
+    using Writes = std::vector<std::pair<int, bool>>; // texture, palette changed
+    Writes writes;
+    QObject::connect(
+        form->Document, &TPodDocument::TextureChanged, form.get(),
+        [&writes](int texture, bool palette) { writes.emplace_back(texture, palette); });
+    std::vector<uint8_t> pixels = winfix::Pal8Bands();
+    pixels[0] = 4;
+    const auto import = [&](int texture, const std::vector<uint8_t>& palette) {
+        Select(Node(texture));
+        Answer(*form->ImpoDialog,
+               Write("new.tga", fixtures::ColourMappedTga(pixels, palette, 256, 256)), 1);
+        Click(form->ImpoButton);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        Writes writes;
+    };
+    const Step steps[] = {
+        {"an import with a new palette", [&] { import(0, winfix::Palette(0x3C)); }, {{0, true}}},
+        {"an import with the same palette",
+         [&] { import(1, winfix::Palette(0x3C)); },
+         {{1, false}}},
+        {"an import of the texture's own bytes", [&] { import(1, winfix::Palette(0x3C)); }, {}},
+        {"undo", [&] { form->UndoClick(); }, {{1, false}}},
+        {"undo", [&] { form->UndoClick(); }, {{0, true}}},
+        {"redo", [&] { form->RedoClick(); }, {{0, true}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        writes.clear();
+        step.run();
+        EXPECT_EQ(writes, step.writes);
+    }
+    EXPECT_EQ(form->Document->UndoStack()->count(), 2);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
@@ -173,7 +220,7 @@ TEST_F(UndoTest, TheTexturesMenuNamesTheStepsToUndoAndRedo) {
 
     ImportDirect("a.tga", winfix::Rgb565Bands(256, 0x1082));
     // The node's text, its ampersand shown as one.
-    EXPECT_EQ(form->UndoStack->undoText(), "Import track&co.bl4.0");
+    EXPECT_EQ(form->Document->UndoStack()->undoText(), "Import track&co.bl4.0");
     EXPECT_EQ(form->UndoAction->text(), "&Undo Import track&&co.bl4.0");
     EXPECT_TRUE(form->UndoAction->isEnabled());
     form->UndoAction->trigger();

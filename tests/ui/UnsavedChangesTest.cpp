@@ -139,8 +139,9 @@ TEST_F(UnsavedChangesTest, SaveInTheQuestionClosesOnlyOnceTheFileIsSaved) {
 
 TEST_F(UnsavedChangesTest, OpeningAnotherFileAsksFirst) {
     OpenAndChange();
-    const auto content = std::vector<uint8_t>(form->PodStream->Memory(),
-                                              form->PodStream->Memory() + form->PodStream->Size());
+    const auto content =
+        std::vector<uint8_t>(form->Document->Content().Memory(),
+                             form->Document->Content().Memory() + form->Document->Content().Size());
     const QString other = Write("other.bl3", winfix::PalettedCircuit().file.bytes);
 
     // Cancel: the changed file stays open as it was.
@@ -149,9 +150,10 @@ TEST_F(UnsavedChangesTest, OpeningAnotherFileAsksFirst) {
     form->OpenFile(other);
     EXPECT_EQ(asked, QStringList({"track.bl4", "track.bl4"}));
     EXPECT_EQ(form->TexsTreeView->topLevelItem(0)->text(0), "track.bl4.0");
-    EXPECT_EQ(std::vector<uint8_t>(form->PodStream->Memory(),
-                                   form->PodStream->Memory() + form->PodStream->Size()),
-              content);
+    EXPECT_EQ(
+        std::vector<uint8_t>(form->Document->Content().Memory(),
+                             form->Document->Content().Memory() + form->Document->Content().Size()),
+        content);
     EXPECT_TRUE(form->isWindowModified());
 
     // Discard: the other file opens, unmarked, and is not asked about again.
