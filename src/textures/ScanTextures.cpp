@@ -15,6 +15,16 @@
 //   directory claims; textures of earlier directories stay, none of this directory's.
 // - After a directory the scan goes on one byte past its last rectangle record, or one byte
 //   past the hit when the rectangle lists end before it, so the scan always moves forward.
+// - A directory is taken once. When no zero byte follows a directory, every later marker walks
+//   back to the same zero byte; such a hit adds nothing (it counts as a hit, like one whose
+//   texture count is 0 or less), where it used to give the same textures again and again.
+// - The scan stays linear however the rectangle counts are laid out. A walk over the counts
+//   that runs past the end is remembered, for every count it passed, as the number of steps
+//   left from there before the end: a later walk that meets one of them knows at once whether
+//   it gets through (and then walks on), or fails. Walks through the same counts to the end,
+//   one per hit, would otherwise cost the square of the content. A directory whose texture
+//   count cannot fit in the bytes after it (4 bytes a count at least) ends the same way, only
+//   that the counts are still walked, once, for a negative one the walk would meet.
 // - Pixel offsets are summed in 64 bits; an offset beyond the largest stream position is held
 //   at INT32_MAX, where every read through the stream fails, as it does for any offset past the
 //   content's end.
@@ -31,6 +41,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -98,7 +109,9 @@ private:
     int64_t TakeHit(int32_t o) {
         const int64_t hitsBefore = hits_++;
         const int32_t z = ZeroBelow(o);
-        if (z < kCountToZeroByte || z == unreadableZero_) {
+        // Zero bytes of later hits never lie lower, so the last directory taken is the only one
+        // a hit can find again.
+        if (z < kCountToZeroByte || z == unreadableZero_ || z == takenZero_) {
             return int64_t{o} + 1;
         }
         const int32_t textureCount = ReadInt(content_ + z - kCountToZeroByte);
@@ -112,6 +125,7 @@ private:
         }
         const bool flagged = ReadWord(content_ + z - kFlagToZeroByte) != 0;
         AppendDirectory(z, textureCount, flagged, rectsEnd, hitsBefore);
+        takenZero_ = z;
         return std::max<int64_t>(rectsEnd, o) + 1;
     }
 
@@ -135,10 +149,21 @@ private:
     // a count or a rectangle list runs past the end; sets rectsEnd to the byte after the last
     // record otherwise. Every count read moves q on by 4 bytes at least, so the walk ends
     // within the content whatever the texture count.
-    bool MeasureDirectory(int32_t z, int32_t textureCount, int64_t& rectsEnd) const {
+    // Walks known to run past the end let a later walk that meets them stop there (see the
+    // file's comment).
+    bool MeasureDirectory(int32_t z, int32_t textureCount, int64_t& rectsEnd) {
         int64_t q = int64_t{z} - kRectCountToZeroByte;
+        walk_.clear();
         for (int32_t i = 0; i < textureCount; ++i) {
+            if (!stepsLeft_.empty() && q < size_) {
+                const int32_t known = stepsLeft_[static_cast<size_t>(q)];
+                if (known >= 0 && textureCount - i > known) {
+                    RememberFailedWalk(known);
+                    return false;
+                }
+            }
             if (size_ - q < 4) {
+                RememberFailedWalk(0);
                 return false;
             }
             const int32_t rectCount = ReadInt(content_ + q);
@@ -147,14 +172,37 @@ private:
                                    HexOffset(int64_t{z} - kCountToZeroByte) +
                                    ": negative rectangle count");
             }
-            q += 4;
-            if (rectCount > (size_ - q) / kRectRecordBytes) {
+            if (rectCount > (size_ - q - 4) / kRectRecordBytes) {
+                RememberFailedWalk(0);
                 return false;
             }
-            q += int64_t{rectCount} * kRectRecordBytes;
+            walk_.push_back(static_cast<int32_t>(q));
+            q += 4 + int64_t{rectCount} * kRectRecordBytes;
         }
         rectsEnd = q;
         return true;
+    }
+
+    // Notes, for each count of the walk just made (walk_), how many steps remain from it before
+    // the walk runs past the end: stepsAfter from where it stopped. Short walks are not worth
+    // the memory; the first long one makes the table, one entry a content byte.
+    void RememberFailedWalk(int32_t stepsAfter) {
+        if (stepsLeft_.empty()) {
+            if (walk_.size() < kWalkWorthRemembering) {
+                return;
+            }
+            try {
+                stepsLeft_.assign(static_cast<size_t>(size_), -1);
+            } catch (const std::bad_alloc&) {
+                return; // the scan stays correct without it, only slower
+            }
+        }
+        int64_t steps = stepsAfter;
+        for (auto it = walk_.rbegin(); it != walk_.rend(); ++it) {
+            ++steps;
+            stepsLeft_[static_cast<size_t>(*it)] =
+                static_cast<int32_t>(std::min<int64_t>(steps, std::numeric_limits<int32_t>::max()));
+        }
     }
 
     // Reads the measured directory's textures and appends them all, or none when memory runs
@@ -243,6 +291,11 @@ private:
     int32_t zeroSearchedTo_ = 0;  // bytes below this were searched for zero bytes
     int32_t nearestZero_ = -1;    // the highest zero byte below zeroSearchedTo_, or -1
     int32_t unreadableZero_ = -1; // zero byte of the last directory found to run past the end
+    int32_t takenZero_ = -1;      // zero byte of the last directory taken
+    // Walks of more counts than this that run past the end are remembered.
+    static constexpr size_t kWalkWorthRemembering = 16;
+    std::vector<int32_t> walk_;      // offsets of the counts of the walk being made
+    std::vector<int32_t> stepsLeft_; // by offset: steps before the end from that count, or -1
 };
 
 } // namespace
