@@ -3,17 +3,20 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <exception>
+#include <new>
 #include <ostream>
 #include <string>
 
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
+#include "platform/TextUtils.h"
 
 namespace {
 constexpr const char* kUsage =
     "usage: velvane-cli <command> [options]\n"
     "commands: info, list, dump, save, export, export-all, import, import-all "
-    "(velvane-cli --help)\n";
+    "(velvane-cli --help)\n"
+    "a file name that starts with '-' goes after --: velvane-cli info -- -x.bl3\n";
 
 // CLI11 reads numbers into long long; a texture index below 0 is caught by the command.
 struct TArgs {
@@ -47,6 +50,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     // wine), never an option, which CLI11 would otherwise take it for on Windows. Subcommands
     // inherit this.
     app.allow_windows_style_options(false);
+    app.footer("A file name that starts with '-' goes after --: velvane-cli info -- -x.bl3");
     TArgs a;
     const auto formatCheck = CLI::IsMember({"tga", "bmp", "png"}, CLI::ignore_case);
 
@@ -116,43 +120,47 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             app.exit(e, out, err);
             return 0;
         }
-        err << "velvane-cli: " << e.what() << '\n' << kUsage;
+        err << "velvane-cli: " << EscapeControlBytes(e.what()) << '\n' << kUsage;
         return 2;
     }
 
     try {
         if (*info) {
-            InfoCommand(a.File, out);
+            InfoCommand(a.File, out, err);
         } else if (*list) {
-            ListCommand(a.File, a.Json, out);
+            ListCommand(a.File, a.Json, out, err);
         } else if (*dump) {
-            DumpCommand(a.File, a.Out, out);
+            DumpCommand(a.File, a.Out, out, err);
         } else if (*save) {
-            SaveCommand(a.File, a.Out);
+            SaveCommand(a.File, a.Out, err);
         } else if (*exp) {
-            ExportCommand(a.File, a.Index, a.Out, a.Format);
+            ExportCommand(a.File, a.Index, a.Out, a.Format, err);
         } else if (*all) {
-            ExportAllCommand(a.File, a.Out, a.Format, out);
+            ExportAllCommand(a.File, a.Out, a.Format, out, err);
         } else if (*imp) {
-            ImportCommand(a.File, a.Index, a.Image, a.Format, a.Output, a.Remap);
+            ImportCommand(a.File, a.Index, a.Image, a.Format, a.Output, err, a.Remap);
         } else if (*impAll) {
-            ImportAllCommand(a.File, a.Out, a.Format, a.Output, out, a.Remap);
+            ImportAllCommand(a.File, a.Out, a.Format, a.Output, out, err, a.Remap);
         }
         CheckOutput(out);
     } catch (const TUsageError& e) {
-        err << "velvane-cli: " << e.what() << '\n' << kUsage;
+        err << "velvane-cli: " << EscapeControlBytes(e.what()) << '\n' << kUsage;
         return 2;
     } catch (const TCliError& e) {
-        err << "velvane-cli: " << e.what() << '\n';
+        err << "velvane-cli: " << EscapeControlBytes(e.what()) << '\n';
         if (!e.Note().empty()) {
-            err << "velvane-cli: " << e.Note() << '\n';
+            err << "velvane-cli: " << EscapeControlBytes(e.Note()) << '\n';
         }
         return 1;
     } catch (const EStreamError& e) {
-        err << "velvane-cli: " << DescribeError(e, "") << '\n';
+        err << "velvane-cli: " << EscapeControlBytes(DescribeError(e, "")) << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // Also what the libraries (CLI11, the JSON writer) raise when memory runs out.
+        err << "velvane-cli: out of memory\n";
         return 1;
     } catch (const std::exception& e) {
-        err << "velvane-cli: " << e.what() << '\n';
+        err << "velvane-cli: " << EscapeControlBytes(e.what()) << '\n';
         return 1;
     }
     return 0;

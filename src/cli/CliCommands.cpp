@@ -7,12 +7,14 @@
 #include <system_error>
 
 #include "cli/CliErrors.h"
+#include "imaging/ImageFileReading.h"
 #include "imaging/PodUtils.h"
 #include "imaging/TextureBatchImport.h"
 #include "imaging/TextureImageFiles.h"
 #include "imaging/TextureImages.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
+#include "pbdf/KindCheck.h"
 #include "pbdf/PodConst.h"
 #include "pbdf/PodFiles.h"
 #include "platform/FileUtils.h"
@@ -21,22 +23,32 @@
 #include "platform/StreamErrors.h"
 #include "platform/TextUtils.h"
 #include "textures/PodTextures.h"
+#include "textures/TextureOverlaps.h"
 
 namespace {
-// A loaded file with its kind row and, when asked, its textures.
+// A loaded file with its kind row, the warning when it does not look like that kind, and,
+// when asked, its textures.
 struct TOpenedFile {
     std::string Name;
     TPodBdfStream Stream;
     TPodFileInfo Info;
+    std::optional<std::string> Warning;
     TPodTextures Textures;
 };
 
-void Open(const std::string& file, TOpenedFile& opened, bool scan) {
+// Loads (and scans) the file; a warning that it does not look like its kind goes to err at once,
+// before the command's output.
+void Open(const std::string& file, TOpenedFile& opened, bool scan, std::ostream& err) {
     opened.Name = file;
     Concerning(file, [&] {
         opened.Stream.Reset();
         opened.Stream.LoadFromFile(file);
         opened.Info = GetPodFileInfo(file);
+        opened.Warning = KindMismatchWarning(ExtractFileName(file), opened.Stream, opened.Info,
+                                             CheckFirstBlock(opened.Stream, opened.Info));
+        if (opened.Warning) {
+            err << "velvane-cli: warning: " << EscapeControlBytes(*opened.Warning) << '\n';
+        }
         if (scan) {
             ScanTextures(opened.Stream.Memory(), opened.Stream.Size(), opened.Info.Typ,
                          opened.Info.Ver, opened.Textures);
@@ -93,7 +105,10 @@ void ExportOne(TOpenedFile& opened, size_t index, TImageFormat format, const std
     TMemoryStream image;
     Concerning(TextureOfFile(opened.Name, index),
                [&] { ExportTexture(opened.Stream, opened.Textures[index], format, image); });
-    Concerning(target, [&] { image.SaveToFile(target); });
+    Concerning(target, [&] {
+        RefuseWritingOverInput(target, opened.Name);
+        image.SaveToFile(target);
+    });
 }
 
 // "nearest" or "dither" (as the option parser gives them), else none.
@@ -109,7 +124,7 @@ std::optional<TRemapMethod> RemapMethod(const std::string& name) {
 TConvertedTexture ConvertImage(TOpenedFile& opened, const TPodTexture& texture, TImageFormat format,
                                const std::string& path, std::optional<TRemapMethod> remap) {
     TMemoryStream source;
-    source.LoadFromFile(path);
+    imaging::LoadImageFile(path, source);
     if (!remap) {
         return ConvertTextureImage(texture, format, source);
     }
@@ -140,6 +155,75 @@ std::string Latin1ToUtf8(const std::string& bytes) {
     }
     return out;
 }
+
+// The list as one JSON object, written a texture at a time as it goes out: a file of millions
+// of textures needs no document of them all in memory. The text is what dumping the whole
+// document with an indent of 2 gives.
+void WriteListJson(const TOpenedFile& opened, const std::vector<int64_t>& overlaps,
+                   std::ostream& out) {
+    using Json = nlohmann::ordered_json;
+    const auto text = [](const Json& value) {
+        return value.dump(2, ' ', false, Json::error_handler_t::replace);
+    };
+    const TPodFileInfo& info = opened.Info;
+    Json head = {
+        {"file", opened.Name},
+        {"xorKey", opened.Stream.XorKey},
+        {"blockLength", opened.Stream.BlockLength},
+        {"size", opened.Stream.Size()},
+        {"kind",
+         {{"typ", info.Typ},
+          {"ver", info.Ver},
+          {"ext", info.Ext},
+          {"typeName", PodTypeNames[info.Typ < PodTypeCount ? info.Typ : 0]},
+          {"key", info.Key},
+          {"len", info.Len}}},
+    };
+    if (opened.Warning) {
+        head["warning"] = *opened.Warning;
+    }
+    head["textures"] = Json::array();
+    // The head with an empty list, opened up where the textures go.
+    std::string headText = text(head);
+    const std::string emptyList = "\"textures\": []\n}";
+    headText.resize(headText.size() - emptyList.size());
+    if (opened.Textures.empty()) {
+        out << headText << emptyList << '\n';
+        return;
+    }
+    out << headText << "\"textures\": [";
+    for (size_t i = 0; i < opened.Textures.size(); ++i) {
+        const TPodTexture& t = opened.Textures[i];
+        Json rects = Json::array();
+        for (const TPodTextureRect& r : t.Rects) {
+            rects.push_back({{"name", Latin1ToUtf8(r.NameText())},
+                             {"left", r.Left},
+                             {"top", r.Top},
+                             {"right", r.Right},
+                             {"bottom", r.Bottom},
+                             {"extra", r.Extra}});
+        }
+        Json texture = {{"index", i},
+                        {"width", t.Width},
+                        {"height", t.Height},
+                        {"palData", t.PalData},
+                        {"pixData", t.PixData}};
+        if (overlaps[i] >= 0) {
+            texture["overlaps"] = overlaps[i];
+        }
+        texture["rects"] = std::move(rects);
+        // Indented to its place, two levels down: strings hold no raw line breaks.
+        const std::string entry = text(texture);
+        out << (i == 0 ? "\n    " : ",\n    ");
+        for (const char c : entry) {
+            out << c;
+            if (c == '\n') {
+                out << "    ";
+            }
+        }
+    }
+    out << "\n  ]\n}\n";
+}
 } // namespace
 
 std::optional<TImageFormat> ParseFormat(const std::string& name) {
@@ -155,17 +239,18 @@ std::optional<TImageFormat> ParseFormat(const std::string& name) {
     return std::nullopt;
 }
 
-void InfoCommand(const std::string& file, std::ostream& out) {
+void InfoCommand(const std::string& file, std::ostream& out, std::ostream& err) {
     TOpenedFile opened;
-    Open(file, opened, false);
+    Open(file, opened, false, err);
     for (const std::string& line : FormatFileReport(opened.Stream, opened.Info, ",")) {
         out << line << '\n';
     }
 }
 
-void DumpCommand(const std::string& file, const std::string& target, std::ostream& out) {
+void DumpCommand(const std::string& file, const std::string& target, std::ostream& out,
+                 std::ostream& err) {
     TOpenedFile opened;
-    Open(file, opened, false);
+    Open(file, opened, false, err);
     const TPodBdfStream& content = opened.Stream;
     if (target == "-") {
         errno = 0;
@@ -176,81 +261,59 @@ void DumpCommand(const std::string& file, const std::string& target, std::ostrea
         }
         return;
     }
-    Concerning(target, [&] { content.SaveContentToFile(target); });
+    Concerning(target, [&] {
+        RefuseWritingOverInput(target, file);
+        content.SaveContentToFile(target);
+    });
 }
 
-void SaveCommand(const std::string& file, const std::string& target) {
+void SaveCommand(const std::string& file, const std::string& target, std::ostream& err) {
     TOpenedFile opened;
-    Open(file, opened, false);
+    Open(file, opened, false, err);
     RefuseUnsavable(opened.Stream, file);
     SaveTo(opened, target);
 }
 
-void ListCommand(const std::string& file, bool json, std::ostream& out) {
+void ListCommand(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
     TOpenedFile opened;
-    Open(file, opened, true);
+    Open(file, opened, true, err);
+    const std::vector<int64_t> overlaps = OverlappingTextures(opened.Textures);
     if (!json) {
+        // Names from the file's content and the file's own name with control bytes escaped:
+        // one line an entry, and nothing that moves the terminal's cursor.
         for (size_t i = 0; i < opened.Textures.size(); ++i) {
             const TPodTexture& t = opened.Textures[i];
-            out << TextureNodeName(file, i) << "  " << t.Width << "x" << t.Height << " "
-                << (t.IsPaletted() ? "paletted" : "RGB565") << '\n';
+            out << EscapeControlBytes(TextureNodeName(file, i)) << "  " << t.Width << "x"
+                << t.Height << " " << (t.IsPaletted() ? "paletted" : "RGB565");
+            if (overlaps[i] >= 0) {
+                out << "  (its bytes overlap "
+                    << EscapeControlBytes(TextureNodeName(file, static_cast<size_t>(overlaps[i])))
+                    << ")";
+            }
+            out << '\n';
             for (const TPodTextureRect& r : t.Rects) {
-                out << "    " << r.NameText() << "  " << r.Left << "," << r.Top << " - " << r.Right
-                    << "," << r.Bottom << '\n';
+                out << "    " << EscapeControlBytes(r.NameText()) << "  " << r.Left << "," << r.Top
+                    << " - " << r.Right << "," << r.Bottom << '\n';
             }
         }
         return;
     }
-    nlohmann::ordered_json textures = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < opened.Textures.size(); ++i) {
-        const TPodTexture& t = opened.Textures[i];
-        nlohmann::ordered_json rects = nlohmann::ordered_json::array();
-        for (const TPodTextureRect& r : t.Rects) {
-            rects.push_back({{"name", Latin1ToUtf8(r.NameText())},
-                             {"left", r.Left},
-                             {"top", r.Top},
-                             {"right", r.Right},
-                             {"bottom", r.Bottom},
-                             {"extra", r.Extra}});
-        }
-        textures.push_back({{"index", i},
-                            {"width", t.Width},
-                            {"height", t.Height},
-                            {"palData", t.PalData},
-                            {"pixData", t.PixData},
-                            {"rects", rects}});
-    }
-    const TPodFileInfo& info = opened.Info;
-    nlohmann::ordered_json doc = {
-        {"file", file},
-        {"xorKey", opened.Stream.XorKey},
-        {"blockLength", opened.Stream.BlockLength},
-        {"size", opened.Stream.Size()},
-        {"kind",
-         {{"typ", info.Typ},
-          {"ver", info.Ver},
-          {"ext", info.Ext},
-          {"typeName", PodTypeNames[info.Typ < PodTypeCount ? info.Typ : 0]},
-          {"key", info.Key},
-          {"len", info.Len}}},
-        {"textures", textures},
-    };
-    out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    WriteListJson(opened, overlaps, out);
 }
 
 void ExportCommand(const std::string& file, long long index, const std::string& target,
-                   const std::string& format) {
+                   const std::string& format, std::ostream& err) {
     const TImageFormat chosen = ChooseFormat(format, target);
     TOpenedFile opened;
-    Open(file, opened, true);
+    Open(file, opened, true, err);
     ExportOne(opened, CheckedIndex(opened, index), chosen, target);
 }
 
 void ExportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
-                      std::ostream& out) {
+                      std::ostream& out, std::ostream& err) {
     const TImageFormat chosen = format.empty() ? TImageFormat::Tga : ChooseFormat(format, "");
     TOpenedFile opened;
-    Open(file, opened, true);
+    Open(file, opened, true, err);
     std::error_code ec;
     std::filesystem::create_directories(Utf8Path(folder), ec);
     if (!DirectoryExists(folder)) {
@@ -264,7 +327,7 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
         for (; written < count; ++written) {
             const std::string target = TextureImagePath(folder, file, written, chosen);
             ExportOne(opened, written, chosen, target);
-            out << target << '\n';
+            out << EscapeControlBytes(target) << '\n';
         }
     } catch (const TCliError& e) {
         throw TCliError(e.what(), "export-all stopped after writing " + std::to_string(written) +
@@ -273,13 +336,15 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
 }
 
 void ImportCommand(const std::string& file, long long index, const std::string& image,
-                   const std::string& format, const std::string& output, const std::string& remap) {
+                   const std::string& format, const std::string& output, std::ostream& err,
+                   const std::string& remap) {
     const TImageFormat chosen = ChooseFormat(format, image);
     TOpenedFile opened;
-    Open(file, opened, true);
+    Open(file, opened, true, err);
     const size_t i = CheckedIndex(opened, index);
     const TPodTexture& texture = opened.Textures[i];
     RefuseUnsavable(opened.Stream, file);
+    Concerning(TextureOfFile(file, i), [&] { RefuseImportThroughAnother(opened.Textures, i); });
     const TConvertedTexture converted = Concerning(
         image, [&] { return ConvertImage(opened, texture, chosen, image, RemapMethod(remap)); });
     Concerning(TextureOfFile(file, i), [&] {
@@ -287,15 +352,18 @@ void ImportCommand(const std::string& file, long long index, const std::string& 
             throw EStreamError("Internal error");
         }
     });
-    SaveTo(opened, output.empty() ? file : output);
+    const std::string target = output.empty() ? file : output;
+    Concerning(target, [&] { RefuseWritingOverInput(target, image); });
+    SaveTo(opened, target);
 }
 
 void ImportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
-                      const std::string& output, std::ostream& out, const std::string& remap) {
+                      const std::string& output, std::ostream& out, std::ostream& err,
+                      const std::string& remap) {
     const std::optional<TImageFormat> chosen =
         format.empty() ? std::nullopt : std::optional(ChooseFormat(format, ""));
     TOpenedFile opened;
-    Open(file, opened, true);
+    Open(file, opened, true, err);
     RefuseUnsavable(opened.Stream, file);
     std::error_code ec;
     if (!std::filesystem::is_directory(Utf8Path(folder), ec)) {
@@ -306,6 +374,7 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
     }
     // Every image is read and checked before the content changes; a refusal writes nothing.
     TTextureBatchImport batch(opened.Stream, opened.Textures);
+    const std::string target = output.empty() ? file : output;
     size_t withoutImage = 0;
     for (size_t i = 0; i < opened.Textures.size(); ++i) {
         const std::vector<TTextureImageFile> found = FindTextureImages(folder, file, i, chosen);
@@ -323,15 +392,41 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
                                " (keep one, or choose one with --format)");
         }
         const TTextureImageFile& image = found.front();
+        Concerning(target, [&] { RefuseWritingOverInput(target, image.Path); });
         TConvertedTexture converted = Concerning(image.Path, [&] {
             return ConvertImage(opened, opened.Textures[i], image.Format, image.Path,
                                 RemapMethod(remap));
         });
-        Concerning(TextureOfFile(file, i), [&] { batch.Add(i, image.Path, std::move(converted)); });
+        Concerning(TextureOfFile(file, i), [&] {
+            const size_t changedBefore = batch.Changed();
+            batch.Add(i, image.Path, std::move(converted));
+            // Only an image that changes the texture writes through another.
+            if (batch.Changed() != changedBefore) {
+                RefuseImportThroughAnother(opened.Textures, i);
+            }
+        });
+    }
+    const size_t found = opened.Textures.size() - withoutImage;
+    if (opened.Textures.empty()) {
+        throw TCliError("nothing to import: " + ExtractFileName(file) + " has no textures");
+    }
+    if (found == 0) {
+        const std::string ext =
+            chosen ? std::string(".") + ImageFormatExtension(*chosen) : ".tga, .bmp or .png";
+        throw TCliError("nothing to import: no image in " + folder + " is named for a texture of " +
+                        ExtractFileName(file) + " (looked for " + ExtractFileName(file) + ".INDEX" +
+                        ext + ", INDEX from 0 to " + std::to_string(opened.Textures.size() - 1) +
+                        ")");
+    }
+    const std::string counts = std::to_string(batch.Changed()) + " imported, " +
+                               std::to_string(batch.Unchanged()) + " unchanged, " +
+                               std::to_string(withoutImage) + " without an image";
+    if (batch.Changed() == 0) {
+        // Nothing would change: no save, no backup.
+        out << counts << "; nothing to save, " << EscapeControlBytes(target) << " not written\n";
+        return;
     }
     batch.Write();
-    const std::string target = output.empty() ? file : output;
     SaveTo(opened, target);
-    out << batch.Changed() << " imported, " << batch.Unchanged() << " unchanged, " << withoutImage
-        << " without an image; saved " << target << '\n';
+    out << counts << "; saved " << EscapeControlBytes(target) << '\n';
 }
