@@ -156,15 +156,54 @@ std::string Latin1ToUtf8(const std::string& bytes) {
     return out;
 }
 
+// A JSON string of text (valid UTF-8), escaped as the JSON writer escapes it.
+std::string JsonString(const std::string& text) {
+    return nlohmann::ordered_json(text).dump(-1, ' ', false,
+                                             nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// One texture of the list as the JSON writer indents it two levels down, written by hand: a
+// file of millions of textures would spend most of its time building a document of each.
+void WriteTextureJson(const TPodTexture& t, size_t index, int64_t overlap, std::string& out) {
+    const auto field = [&](const char* indent, const char* name, const std::string& value,
+                           bool last = false) {
+        out.append(indent).append("\"").append(name).append("\": ").append(value);
+        out.append(last ? "\n" : ",\n");
+    };
+    out.append("    {\n");
+    field("      ", "index", std::to_string(index));
+    field("      ", "width", std::to_string(t.Width));
+    field("      ", "height", std::to_string(t.Height));
+    field("      ", "palData", std::to_string(t.PalData));
+    field("      ", "pixData", std::to_string(t.PixData));
+    if (overlap >= 0) {
+        field("      ", "overlaps", std::to_string(overlap));
+    }
+    if (t.Rects.empty()) {
+        out.append("      \"rects\": []\n    }");
+        return;
+    }
+    out.append("      \"rects\": [\n");
+    for (size_t k = 0; k < t.Rects.size(); ++k) {
+        const TPodTextureRect& r = t.Rects[k];
+        out.append("        {\n");
+        field("          ", "name", JsonString(Latin1ToUtf8(r.NameText())));
+        field("          ", "left", std::to_string(r.Left));
+        field("          ", "top", std::to_string(r.Top));
+        field("          ", "right", std::to_string(r.Right));
+        field("          ", "bottom", std::to_string(r.Bottom));
+        field("          ", "extra", std::to_string(r.Extra), true);
+        out.append(k + 1 < t.Rects.size() ? "        },\n" : "        }\n");
+    }
+    out.append("      ]\n    }");
+}
+
 // The list as one JSON object, written a texture at a time as it goes out: a file of millions
 // of textures needs no document of them all in memory. The text is what dumping the whole
 // document with an indent of 2 gives.
 void WriteListJson(const TOpenedFile& opened, const std::vector<int64_t>& overlaps,
                    std::ostream& out) {
     using Json = nlohmann::ordered_json;
-    const auto text = [](const Json& value) {
-        return value.dump(2, ' ', false, Json::error_handler_t::replace);
-    };
     const TPodFileInfo& info = opened.Info;
     Json head = {
         {"file", opened.Name},
@@ -184,45 +223,25 @@ void WriteListJson(const TOpenedFile& opened, const std::vector<int64_t>& overla
     }
     head["textures"] = Json::array();
     // The head with an empty list, opened up where the textures go.
-    std::string headText = text(head);
+    std::string text = head.dump(2, ' ', false, Json::error_handler_t::replace);
     const std::string emptyList = "\"textures\": []\n}";
-    headText.resize(headText.size() - emptyList.size());
+    text.resize(text.size() - emptyList.size());
     if (opened.Textures.empty()) {
-        out << headText << emptyList << '\n';
+        out << text << emptyList << '\n';
         return;
     }
-    out << headText << "\"textures\": [";
+    text += "\"textures\": [\n";
     for (size_t i = 0; i < opened.Textures.size(); ++i) {
-        const TPodTexture& t = opened.Textures[i];
-        Json rects = Json::array();
-        for (const TPodTextureRect& r : t.Rects) {
-            rects.push_back({{"name", Latin1ToUtf8(r.NameText())},
-                             {"left", r.Left},
-                             {"top", r.Top},
-                             {"right", r.Right},
-                             {"bottom", r.Bottom},
-                             {"extra", r.Extra}});
+        if (i > 0) {
+            text += ",\n";
         }
-        Json texture = {{"index", i},
-                        {"width", t.Width},
-                        {"height", t.Height},
-                        {"palData", t.PalData},
-                        {"pixData", t.PixData}};
-        if (overlaps[i] >= 0) {
-            texture["overlaps"] = overlaps[i];
-        }
-        texture["rects"] = std::move(rects);
-        // Indented to its place, two levels down: strings hold no raw line breaks.
-        const std::string entry = text(texture);
-        out << (i == 0 ? "\n    " : ",\n    ");
-        for (const char c : entry) {
-            out << c;
-            if (c == '\n') {
-                out << "    ";
-            }
+        WriteTextureJson(opened.Textures[i], i, overlaps[i], text);
+        if (text.size() >= size_t{1} << 16) {
+            out << text;
+            text.clear();
         }
     }
-    out << "\n  ]\n}\n";
+    out << text << "\n  ]\n}\n";
 }
 } // namespace
 
@@ -277,7 +296,8 @@ void SaveCommand(const std::string& file, const std::string& target, std::ostrea
 void ListCommand(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
     TOpenedFile opened;
     Open(file, opened, true, err);
-    const std::vector<int64_t> overlaps = OverlappingTextures(opened.Textures);
+    const std::vector<int64_t> overlaps =
+        OverlappingTextures(opened.Textures, opened.Stream.Size());
     if (!json) {
         // Names from the file's content and the file's own name with control bytes escaped:
         // one line an entry, and nothing that moves the terminal's cursor.
@@ -344,7 +364,8 @@ void ImportCommand(const std::string& file, long long index, const std::string& 
     const size_t i = CheckedIndex(opened, index);
     const TPodTexture& texture = opened.Textures[i];
     RefuseUnsavable(opened.Stream, file);
-    Concerning(TextureOfFile(file, i), [&] { RefuseImportThroughAnother(opened.Textures, i); });
+    Concerning(TextureOfFile(file, i),
+               [&] { RefuseImportThroughAnother(opened.Textures, i, opened.Stream.Size()); });
     const TConvertedTexture converted = Concerning(
         image, [&] { return ConvertImage(opened, texture, chosen, image, RemapMethod(remap)); });
     Concerning(TextureOfFile(file, i), [&] {
@@ -402,7 +423,7 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
             batch.Add(i, image.Path, std::move(converted));
             // Only an image that changes the texture writes through another.
             if (batch.Changed() != changedBefore) {
-                RefuseImportThroughAnother(opened.Textures, i);
+                RefuseImportThroughAnother(opened.Textures, i, opened.Stream.Size());
             }
         });
     }

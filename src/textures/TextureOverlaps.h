@@ -13,15 +13,19 @@
 
 #include "textures/PodTextures.h"
 
-// For each texture, the index of another texture whose pixel bytes overlap its own (the one
-// whose bytes start first among them), or -1 when none do. Linear after a sort.
-std::vector<int64_t> OverlappingTextures(const TPodTextures& textures);
+// Only bytes inside the content count (contentSize bytes): a texture that runs past its end can
+// be neither read nor written.
+
+// For each texture, the index of another texture whose pixel bytes overlap its own, or -1 when
+// none do. Linear after a sort.
+std::vector<int64_t> OverlappingTextures(const TPodTextures& textures, int64_t contentSize);
 
 // The first texture other than index whose pixel or palette bytes an import into texture index
 // would write over (its pixels, or its palette unless the two share that very palette), or
 // nothing.
-std::optional<size_t> TextureWrittenThrough(const TPodTextures& textures, size_t index);
+std::optional<size_t> TextureWrittenThrough(const TPodTextures& textures, size_t index,
+                                            int64_t contentSize);
 
 // Raises an EStreamError naming both textures when an import into texture index would write
 // through another.
-void RefuseImportThroughAnother(const TPodTextures& textures, size_t index);
+void RefuseImportThroughAnother(const TPodTextures& textures, size_t index, int64_t contentSize);

@@ -142,6 +142,42 @@ void Deflate(z_stream& stream, const uint8_t* data, size_t size, int flush, Byte
 }
 } // namespace
 
+namespace {
+void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + count);
+}
+void NoFlush(png_structp /*png*/) {}
+} // namespace
+
+Bytes IndexedPng(const Bytes& indices, const Bytes& palette, int entries, int width, int height) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Ignore);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    Bytes out;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("PNG: cannot write");
+    }
+    png_set_write_fn(png, &out, WriteToMemory, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours(static_cast<size_t>(entries));
+    for (int i = 0; i < entries; ++i) {
+        colours[static_cast<size_t>(i)] = {palette[3 * static_cast<size_t>(i)],
+                                           palette[3 * static_cast<size_t>(i) + 1],
+                                           palette[3 * static_cast<size_t>(i) + 2]};
+    }
+    png_set_PLTE(png, info, colours.data(), entries);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, const_cast<png_bytep>(indices.data() + static_cast<size_t>(y) * width));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 Bytes RgbPngWithExtraImageData(const Bytes& rgb, int width, int height, uint64_t extraZeros) {
     Bytes rows;
     for (int y = 0; y < height; ++y) {

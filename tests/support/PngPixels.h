@@ -21,6 +21,10 @@ struct PngPixels {
 // other form or a damaged file.
 PngPixels ReadPng(const Bytes& file);
 
+// An 8-bit indexed PNG written by libpng alone, as an editor saves a page of few colours:
+// indices one a pixel (rows from the top), palette red, green, blue of `entries` entries.
+Bytes IndexedPng(const Bytes& indices, const Bytes& palette, int entries, int width, int height);
+
 // A valid 8-bit RGB PNG of width x height pixels (rgb: red, green, blue, rows from the top)
 // whose compressed image data goes on past its rows with about extraZeros zero bytes more
 // (whole 16 MiB runs, a hand-laid repeat of one compressed run, so that gigabytes cost
