@@ -20,13 +20,13 @@
 #include "PngChecksums.h"
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
-#include "imaging/TextureImages.h"
 #include "pbdf/PodBdfStream.h"
 #include "pbdf/PodFileInfo.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
 #include "support/LittleEndian.h"
 #include "textures/PodTextures.h"
+#include "textures/TextureImages.h"
 
 namespace {
 

@@ -49,7 +49,7 @@ void CheckImport(const std::vector<uint8_t>& png, bool paletted, int32_t side) {
     TMemoryStream pixelsAgain;
     TMemoryStream paletteAgain;
     Import(written, paletted, side, pixelsAgain, paletteAgain);
-    FUZZ_CHECK(fuzz::SameBytes(pixels, pixelsAgain) && fuzz::SameBytes(palette, paletteAgain));
+    FUZZ_CHECK(SameBytes(pixels, pixelsAgain) && SameBytes(palette, paletteAgain));
 }
 
 } // namespace

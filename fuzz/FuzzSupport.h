@@ -55,10 +55,4 @@ inline std::string TempFile(const std::string& name) {
     return (TempFolder() / name).string();
 }
 
-inline bool SameBytes(const TMemoryStream& a, const TMemoryStream& b) {
-    return a.Size() == b.Size() &&
-           (a.Size() == 0 ||
-            std::memcmp(a.Memory(), b.Memory(), static_cast<size_t>(a.Size())) == 0);
-}
-
 } // namespace fuzz

@@ -1,5 +1,5 @@
 #pragma once
-// velvane-cli: the command-line companion. Run() parses the arguments, runs one command on the
+// velvane-cli: the command-line companion. RunCli() parses the arguments, runs one command on the
 // core and returns the exit status: 0 done, 1 an error (message on err), 2 bad usage.
 
 #include <iosfwd>

@@ -1,20 +1,12 @@
 #include "cli/CliCommands.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <system_error>
 
+#include "cli/CliCommandSupport.h"
 #include "cli/CliErrors.h"
-#include "imaging/ImageFileReading.h"
-#include "imaging/PodUtils.h"
-#include "imaging/TextureBatchImport.h"
-#include "imaging/TextureImageFiles.h"
-#include "imaging/TextureImages.h"
-#include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
-#include "pbdf/KindCheck.h"
 #include "pbdf/PodConst.h"
 #include "pbdf/PodFiles.h"
 #include "platform/FileUtils.h"
@@ -22,138 +14,33 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
 #include "platform/TextUtils.h"
+#include "textures/PodFile.h"
 #include "textures/PodTextures.h"
+#include "textures/TextureBatchImport.h"
+#include "textures/TextureImageFiles.h"
+#include "textures/TextureImages.h"
 #include "textures/TextureOverlaps.h"
 
 namespace {
-// A loaded file with its kind row, the warning when it does not look like that kind, and,
-// when asked, its textures.
-struct TOpenedFile {
-    std::string Name;
-    TPodBdfStream Stream;
-    TPodFileInfo Info;
-    std::optional<std::string> Warning;
-    TPodTextures Textures;
-};
-
-// Loads (and scans) the file; a warning that it does not look like its kind goes to err at once,
-// before the command's output.
-void Open(const std::string& file, TOpenedFile& opened, bool scan, std::ostream& err) {
-    opened.Name = file;
-    Concerning(file, [&] {
-        opened.Stream.Reset();
-        opened.Stream.LoadFromFile(file);
-        opened.Info = GetPodFileInfo(file);
-        opened.Warning = KindMismatchWarning(ExtractFileName(file), opened.Stream, opened.Info,
-                                             CheckFirstBlock(opened.Stream, opened.Info));
-        if (opened.Warning) {
-            err << "velvane-cli: warning: " << EscapeControlBytes(*opened.Warning) << '\n';
-        }
-        if (scan) {
-            ScanTextures(opened.Stream.Memory(), opened.Stream.Size(), opened.Info.Typ,
-                         opened.Info.Ver, opened.Textures);
-        }
-    });
-}
-
-// The format from the option (which the option parser admits only as tga, bmp or png), else
-// from the file name's extension, else a usage error.
-TImageFormat FormatOf(const std::string& option, const std::string& fileName) {
-    const std::string ext = ExtractFileExt(fileName);
-    const std::string name = !option.empty() ? option : ext.empty() ? ext : ext.substr(1);
-    if (auto format = ParseFormat(name)) {
-        return *format;
-    }
-    throw TUsageError("cannot tell the image format of '" + fileName +
-                      "': name it .tga, .bmp or .png, or give --format");
-}
-
-// FormatOf, refusing PNG up front in a build without it: before any file is read or made.
-TImageFormat ChooseFormat(const std::string& option, const std::string& fileName) {
-    const TImageFormat format = FormatOf(option, fileName);
-    if (format == TImageFormat::Png && !PngAvailable()) {
-        throw EStreamError(PodConst::SPngNotAvailable);
-    }
-    return format;
-}
-
-size_t CheckedIndex(const TOpenedFile& opened, long long index) {
-    if (index < 0 || index >= static_cast<long long>(opened.Textures.size())) {
-        throw EStreamError("texture index " + std::to_string(index) + " is out of range (" +
-                           std::to_string(opened.Textures.size()) + " textures in the file)");
-    }
-    return static_cast<size_t>(index);
-}
-
-void RefuseUnsavable(const TPodBdfStream& stream, const std::string& file) {
-    if (stream.BlockLength < 1) {
-        throw EStreamError("cannot save " + file + ": it has no checksum blocks, so it cannot " +
-                           "be written back encoded (use dump for the decoded content)");
-    }
-    if (!CanSaveEncoded(stream)) {
-        throw EStreamError("cannot save " + file + ": its key $" + Hex8(stream.XorKey) +
-                           " is not a 16-bit key of a game file");
-    }
-}
-
-// How errors name a texture of the file: its bytes are the content's, not an image file's.
-std::string TextureOfFile(const std::string& file, size_t index) {
-    return file + ", texture " + std::to_string(index);
-}
-
-void ExportOne(TOpenedFile& opened, size_t index, TImageFormat format, const std::string& target) {
+void ExportOne(TPodFile& opened, size_t index, TImageFormat format, const std::string& target) {
     TMemoryStream image;
     Concerning(TextureOfFile(opened.Name, index),
                [&] { ExportTexture(opened.Stream, opened.Textures[index], format, image); });
-    Concerning(target, [&] {
-        RefuseWritingOverInput(target, opened.Name);
-        image.SaveToFile(target);
-    });
-}
-
-// "nearest" or "dither" (as the option parser gives them), else none.
-std::optional<TRemapMethod> RemapMethod(const std::string& name) {
-    if (name.empty()) {
-        return std::nullopt;
-    }
-    return SameTextAscii(name, "dither") ? TRemapMethod::Dither : TRemapMethod::Nearest;
+    SaveImage(image, target, opened.Name);
 }
 
 // The image file's bytes for the texture; with a remap method, a true-colour image for a
 // paletted texture is mapped onto the texture's palette instead of refused.
-TConvertedTexture ConvertImage(TOpenedFile& opened, const TPodTexture& texture, TImageFormat format,
-                               const std::string& path, std::optional<TRemapMethod> remap) {
+TTextureBytes ReadImageFile(TPodFile& opened, const TPodTexture& texture, TImageFormat format,
+                            const std::string& path, std::optional<TRemapMethod> remap) {
     TMemoryStream source;
-    imaging::LoadImageFile(path, source);
-    if (!remap) {
-        return ConvertTextureImage(texture, format, source);
-    }
-    TConvertedTexture converted = ReadTextureImage(texture, format, source, true);
-    if (converted.NeedsRemap()) {
-        RemapTextureImage(opened.Stream, texture, *remap, converted);
-    }
-    return converted;
-}
-
-void SaveTo(const TOpenedFile& opened, const std::string& target) {
-    Concerning(target, [&] { SaveWithBackup(opened.Stream, target); });
+    LoadImageFile(path, source);
+    // A remap chosen beforehand is never declined.
+    return *ReadTextureImport(opened.Stream, texture, format, source, remap);
 }
 
 std::string TextureNodeName(const std::string& file, size_t index) {
     return ExtractFileName(file) + "." + std::to_string(index);
-}
-
-std::string Latin1ToUtf8(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 // A JSON string of text (valid UTF-8), escaped as the JSON writer escapes it.
@@ -201,7 +88,7 @@ void WriteTextureJson(const TPodTexture& t, size_t index, int64_t overlap, std::
 // The list as one JSON object, written a texture at a time as it goes out: a file of millions
 // of textures needs no document of them all in memory. The text is what dumping the whole
 // document with an indent of 2 gives.
-void WriteListJson(const TOpenedFile& opened, const std::vector<int64_t>& overlaps,
+void WriteListJson(const TPodFile& opened, const std::vector<int64_t>& overlaps,
                    std::ostream& out) {
     using Json = nlohmann::ordered_json;
     const TPodFileInfo& info = opened.Info;
@@ -218,8 +105,8 @@ void WriteListJson(const TOpenedFile& opened, const std::vector<int64_t>& overla
           {"key", info.Key},
           {"len", info.Len}}},
     };
-    if (opened.Warning) {
-        head["warning"] = *opened.Warning;
+    if (opened.KindWarning) {
+        head["warning"] = *opened.KindWarning;
     }
     head["textures"] = Json::array();
     // The head with an empty list, opened up where the textures go.
@@ -245,31 +132,17 @@ void WriteListJson(const TOpenedFile& opened, const std::vector<int64_t>& overla
 }
 } // namespace
 
-std::optional<TImageFormat> ParseFormat(const std::string& name) {
-    if (SameTextAscii(name, "tga")) {
-        return TImageFormat::Tga;
-    }
-    if (SameTextAscii(name, "bmp")) {
-        return TImageFormat::Bmp;
-    }
-    if (SameTextAscii(name, "png")) {
-        return TImageFormat::Png;
-    }
-    return std::nullopt;
-}
-
-void InfoCommand(const std::string& file, std::ostream& out, std::ostream& err) {
-    TOpenedFile opened;
-    Open(file, opened, false, err);
+void InfoCommand(const std::string& file, std::ostream& out) {
+    TPodFile opened;
+    Open(file, opened, false);
     for (const std::string& line : FormatFileReport(opened.Stream, opened.Info, ",")) {
         out << line << '\n';
     }
 }
 
-void DumpCommand(const std::string& file, const std::string& target, std::ostream& out,
-                 std::ostream& err) {
-    TOpenedFile opened;
-    Open(file, opened, false, err);
+void DumpCommand(const std::string& file, const std::string& target, std::ostream& out) {
+    TPodFile opened;
+    Open(file, opened, false);
     const TPodBdfStream& content = opened.Stream;
     if (target == "-") {
         errno = 0;
@@ -286,33 +159,33 @@ void DumpCommand(const std::string& file, const std::string& target, std::ostrea
     });
 }
 
-void SaveCommand(const std::string& file, const std::string& target, std::ostream& err) {
-    TOpenedFile opened;
-    Open(file, opened, false, err);
+void SaveCommand(const std::string& file, const std::string& target) {
+    TPodFile opened;
+    Open(file, opened, false);
     RefuseUnsavable(opened.Stream, file);
     SaveTo(opened, target);
 }
 
-void ListCommand(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
-    TOpenedFile opened;
-    Open(file, opened, true, err);
+void ListCommand(const std::string& file, bool json, std::ostream& out) {
+    TPodFile opened;
+    Open(file, opened, true);
     const std::vector<int64_t> overlaps =
         OverlappingTextures(opened.Textures, opened.Stream.Size());
     if (!json) {
-        // Names from the file's content and the file's own name with control bytes escaped:
-        // one line an entry, and nothing that moves the terminal's cursor.
+        // The file's name and the names from its content with control bytes escaped: one line
+        // an entry, and nothing that moves the terminal's cursor.
         for (size_t i = 0; i < opened.Textures.size(); ++i) {
             const TPodTexture& t = opened.Textures[i];
-            out << EscapeControlBytes(TextureNodeName(file, i)) << "  " << t.Width << "x"
-                << t.Height << " " << (t.IsPaletted() ? "paletted" : "RGB565");
+            out << Utf8DisplayText(TextureNodeName(file, i)) << "  " << t.Width << "x" << t.Height
+                << " " << (t.IsPaletted() ? "paletted" : "RGB565");
             if (overlaps[i] >= 0) {
                 out << "  (its bytes overlap "
-                    << EscapeControlBytes(TextureNodeName(file, static_cast<size_t>(overlaps[i])))
+                    << Utf8DisplayText(TextureNodeName(file, static_cast<size_t>(overlaps[i])))
                     << ")";
             }
             out << '\n';
             for (const TPodTextureRect& r : t.Rects) {
-                out << "    " << EscapeControlBytes(r.NameText()) << "  " << r.Left << "," << r.Top
+                out << "    " << Latin1DisplayText(r.NameText()) << "  " << r.Left << "," << r.Top
                     << " - " << r.Right << "," << r.Bottom << '\n';
             }
         }
@@ -322,23 +195,19 @@ void ListCommand(const std::string& file, bool json, std::ostream& out, std::ost
 }
 
 void ExportCommand(const std::string& file, long long index, const std::string& target,
-                   const std::string& format, std::ostream& err) {
+                   const std::string& format) {
     const TImageFormat chosen = ChooseFormat(format, target);
-    TOpenedFile opened;
-    Open(file, opened, true, err);
+    TPodFile opened;
+    Open(file, opened, true);
     ExportOne(opened, CheckedIndex(opened, index), chosen, target);
 }
 
 void ExportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
-                      std::ostream& out, std::ostream& err) {
+                      std::ostream& out) {
     const TImageFormat chosen = format.empty() ? TImageFormat::Tga : ChooseFormat(format, "");
-    TOpenedFile opened;
-    Open(file, opened, true, err);
-    std::error_code ec;
-    std::filesystem::create_directories(Utf8Path(folder), ec);
-    if (!DirectoryExists(folder)) {
-        throw EStreamError::NamingFile("Cannot create folder " + folder, folder, ec);
-    }
+    TPodFile opened;
+    Open(file, opened, true);
+    MakeFolder(folder);
     const size_t count = opened.Textures.size();
     size_t written = 0;
     // Every image is flushed as it is written, the folder once at the end.
@@ -347,7 +216,7 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
         for (; written < count; ++written) {
             const std::string target = TextureImagePath(folder, file, written, chosen);
             ExportOne(opened, written, chosen, target);
-            out << EscapeControlBytes(target) << '\n';
+            out << Utf8DisplayText(target) << '\n';
         }
     } catch (const TCliError& e) {
         throw TCliError(e.what(), "export-all stopped after writing " + std::to_string(written) +
@@ -356,20 +225,19 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
 }
 
 void ImportCommand(const std::string& file, long long index, const std::string& image,
-                   const std::string& format, const std::string& output, std::ostream& err,
-                   const std::string& remap) {
+                   const std::string& format, const std::string& output, const std::string& remap) {
     const TImageFormat chosen = ChooseFormat(format, image);
-    TOpenedFile opened;
-    Open(file, opened, true, err);
+    TPodFile opened;
+    Open(file, opened, true);
     const size_t i = CheckedIndex(opened, index);
     const TPodTexture& texture = opened.Textures[i];
     RefuseUnsavable(opened.Stream, file);
     Concerning(TextureOfFile(file, i),
                [&] { RefuseImportThroughAnother(opened.Textures, i, opened.Stream.Size()); });
-    const TConvertedTexture converted = Concerning(
-        image, [&] { return ConvertImage(opened, texture, chosen, image, RemapMethod(remap)); });
+    const TTextureBytes converted = Concerning(
+        image, [&] { return ReadImageFile(opened, texture, chosen, image, RemapMethod(remap)); });
     Concerning(TextureOfFile(file, i), [&] {
-        if (!WriteTextureBytes(opened.Stream, texture, converted.Pixels, converted.Palette)) {
+        if (!WriteTextureBytes(opened.Stream, texture, converted)) {
             throw EStreamError("Internal error");
         }
     });
@@ -379,20 +247,13 @@ void ImportCommand(const std::string& file, long long index, const std::string& 
 }
 
 void ImportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
-                      const std::string& output, std::ostream& out, std::ostream& err,
-                      const std::string& remap) {
+                      const std::string& output, std::ostream& out, const std::string& remap) {
     const std::optional<TImageFormat> chosen =
         format.empty() ? std::nullopt : std::optional(ChooseFormat(format, ""));
-    TOpenedFile opened;
-    Open(file, opened, true, err);
+    TPodFile opened;
+    Open(file, opened, true);
     RefuseUnsavable(opened.Stream, file);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(Utf8Path(folder), ec)) {
-        if (!ec) {
-            ec = std::make_error_code(std::errc::not_a_directory);
-        }
-        throw EStreamError::NamingFile("Cannot open folder " + folder, folder, ec);
-    }
+    RequireFolder(folder);
     // Every image is read and checked before the content changes; a refusal writes nothing.
     TTextureBatchImport batch(opened.Stream, opened.Textures);
     const std::string target = output.empty() ? file : output;
@@ -414,9 +275,9 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
         }
         const TTextureImageFile& image = found.front();
         Concerning(target, [&] { RefuseWritingOverInput(target, image.Path); });
-        TConvertedTexture converted = Concerning(image.Path, [&] {
-            return ConvertImage(opened, opened.Textures[i], image.Format, image.Path,
-                                RemapMethod(remap));
+        TTextureBytes converted = Concerning(image.Path, [&] {
+            return ReadImageFile(opened, opened.Textures[i], image.Format, image.Path,
+                                 RemapMethod(remap));
         });
         Concerning(TextureOfFile(file, i), [&] {
             const size_t changedBefore = batch.Changed();
@@ -427,11 +288,10 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
             }
         });
     }
-    const size_t found = opened.Textures.size() - withoutImage;
     if (opened.Textures.empty()) {
         throw TCliError("nothing to import: " + ExtractFileName(file) + " has no textures");
     }
-    if (found == 0) {
+    if (withoutImage == opened.Textures.size()) {
         const std::string ext =
             chosen ? std::string(".") + ImageFormatExtension(*chosen) : ".tga, .bmp or .png";
         throw TCliError("nothing to import: no image in " + folder + " is named for a texture of " +
@@ -444,10 +304,10 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
                                std::to_string(withoutImage) + " without an image";
     if (batch.Changed() == 0) {
         // Nothing would change: no save, no backup.
-        out << counts << "; nothing to save, " << EscapeControlBytes(target) << " not written\n";
+        out << counts << "; nothing to save, " << Utf8DisplayText(target) << " not written\n";
         return;
     }
     batch.Write();
     SaveTo(opened, target);
-    out << counts << "; saved " << EscapeControlBytes(target) << '\n';
+    out << counts << "; saved " << Utf8DisplayText(target) << '\n';
 }

@@ -5,8 +5,9 @@
 #include <limits>
 #include <new>
 
-#include "pbdf/PodConst.h"
+#include "imaging/ImageMessages.h"
 #include "platform/StreamErrors.h"
+#include "platform/TextUtils.h"
 
 namespace imaging {
 
@@ -49,11 +50,11 @@ TPixelLayout MeasurePixelsOrRefuse(int32_t width, int32_t height, int32_t textur
 }
 
 void RefuseFile(const char* required) {
-    throw EUnsupportedImageFile(PodConst::FormatText(PodConst::SUnsupportedImageFile, required));
+    throw EUnsupportedImageFile(FormatText(PodConst::SUnsupportedImageFile, required));
 }
 
 void RefuseSize(int32_t width, int32_t height) {
-    throw EStreamError(PodConst::FormatSizeText(PodConst::SUnsupportedImageSize, width, height));
+    throw EStreamError(FormatSizeText(PodConst::SUnsupportedImageSize, width, height));
 }
 
 std::vector<uint8_t> NewBuffer(int32_t size) {

@@ -11,9 +11,9 @@
 
 #include "imaging/ConverterSupport.h"
 #include "imaging/ImageHeaders.h"
+#include "imaging/ImageMessages.h"
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
-#include "pbdf/PodConst.h"
 
 using namespace imaging;
 

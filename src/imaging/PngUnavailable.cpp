@@ -1,7 +1,7 @@
 // The PNG converters of a build without libpng (VELVANE_PNG=OFF, the Windows build): every PNG
 // export and import is refused with one clear message.
+#include "imaging/ImageMessages.h"
 #include "imaging/PodUtils.h"
-#include "pbdf/PodConst.h"
 #include "platform/StreamErrors.h"
 
 namespace {

@@ -40,6 +40,25 @@ HBITMAP CreateDibSection(TDibSection&& description) {
     }
 }
 
+// Fills the bitmap's rows from the texture's: convert gets each texture row and the bitmap row
+// it becomes. Null, the bitmap gone with it, when the pixels run short or memory does.
+template <typename TConvertRow>
+HBITMAP FillRows(HBITMAP bitmap, TStream& pixels, const TPixelLayout& layout, TConvertRow convert) {
+    try {
+        std::unique_ptr<uint8_t[]> scratch;
+        const uint8_t* texture = ReadBytes(pixels, layout.TextureBytes, scratch);
+        uint8_t* out = bitmap->Bits.data();
+        for (int32_t y = 0; y < layout.Height; ++y, out += layout.PaddedRow) {
+            convert(texture + int64_t{y} * layout.TextureRow, out);
+        }
+    } catch (const EReadError&) {
+        return nullptr;
+    } catch (const EOutOfMemory&) {
+        return nullptr;
+    }
+    return bitmap;
+}
+
 } // namespace
 
 HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
@@ -52,19 +71,9 @@ HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
     if (!bitmap) {
         return nullptr;
     }
-    try {
-        std::unique_ptr<uint8_t[]> scratch;
-        const uint8_t* texture = ReadBytes(pixels, layout->TextureBytes, scratch);
-        uint8_t* out = bitmap->Bits.data();
-        for (int32_t y = 0; y < height; ++y, out += layout->PaddedRow) {
-            ExpandRgb565Row(texture + int64_t{y} * layout->TextureRow, out, width);
-        }
-    } catch (const EReadError&) {
-        return nullptr; // the bitmap goes with the handle; the caller sees no error
-    } catch (const EOutOfMemory&) {
-        return nullptr;
-    }
-    return bitmap;
+    return FillRows(std::move(bitmap), pixels, *layout, [width](const uint8_t* row, uint8_t* out) {
+        ExpandRgb565Row(row, out, width);
+    });
 }
 
 HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height) {
@@ -85,17 +94,6 @@ HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t heig
     if (!bitmap) {
         return nullptr;
     }
-    try {
-        std::unique_ptr<uint8_t[]> scratch;
-        const uint8_t* texture = ReadBytes(pixels, layout->TextureBytes, scratch);
-        uint8_t* out = bitmap->Bits.data();
-        for (int32_t y = 0; y < height; ++y, out += layout->PaddedRow) {
-            std::copy_n(texture + int64_t{y} * width, width, out);
-        }
-    } catch (const EReadError&) {
-        return nullptr;
-    } catch (const EOutOfMemory&) {
-        return nullptr;
-    }
-    return bitmap;
+    return FillRows(std::move(bitmap), pixels, *layout,
+                    [width](const uint8_t* row, uint8_t* out) { std::copy_n(row, width, out); });
 }

@@ -10,10 +10,10 @@
 
 #include "imaging/ConverterSupport.h"
 #include "imaging/ImageHeaders.h"
+#include "imaging/ImageMessages.h"
 #include "imaging/PodUtils.h"
 #include "imaging/Rgb565Pixels.h"
 #include "imaging/TrueColorReaders.h"
-#include "pbdf/PodConst.h"
 
 using namespace imaging;
 
@@ -32,13 +32,9 @@ void WriteFileRows(TStream& pixels, TStream& dest, int32_t fileStride, const TPi
 
 // Reads every row of the file, then narrows each into the texture.
 void WriteTextureRows(TTrueColorFile file, TStream& pixels) {
-    file.ReadAll();
-    const TPixelLayout& layout = file.Layout();
-    TOutputBytes texture(pixels, layout.TextureBytes);
-    file.ForEachRow([&](const uint8_t* bgr, int32_t textureY) {
-        ReduceBgrRow(bgr, texture.Data() + int64_t{textureY} * layout.TextureRow, layout.Width);
-    });
-    texture.Finish();
+    const int32_t width = file.Layout().Width;
+    file.ConvertAll(pixels,
+                    [&](const uint8_t* bgr, uint8_t* row) { ReduceBgrRow(bgr, row, width); });
 }
 
 } // namespace

@@ -25,20 +25,6 @@ void ReduceBgrRowPortable(const uint8_t* bgr, uint8_t* words, int32_t width) {
     }
 }
 
-void ReduceIndexedPixels(const uint8_t* indices, const uint8_t* palette, uint8_t* words,
-                         int64_t count) {
-    // Each of the 256 entries narrowed once, as blue, green, red like a file's pixel.
-    uint8_t entries[2 * 256];
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t bgr[3] = {palette[3 * i + 2], palette[3 * i + 1], palette[3 * i]};
-        ReduceBgrRowPortable(bgr, entries + 2 * i, 1);
-    }
-    for (int64_t i = 0; i < count; ++i) {
-        words[2 * i] = entries[2 * indices[i]];
-        words[2 * i + 1] = entries[2 * indices[i] + 1];
-    }
-}
-
 #ifdef VELVANE_X86
 
 // Widening takes eight pixels a step: a pixel is a 32-bit lane holding blue, green, red in its

@@ -14,11 +14,6 @@ void ExpandRgb565Row(const uint8_t* words, uint8_t* bgr, int32_t width);
 // width pixels of blue, green, red bytes -> width little-endian RGB565 words.
 void ReduceBgrRow(const uint8_t* bgr, uint8_t* words, int32_t width);
 
-// count indices into a 768-byte red, green, blue palette -> count little-endian RGB565 words,
-// each entry narrowed by the rule above: an indexed image brought onto a direct-colour page.
-void ReduceIndexedPixels(const uint8_t* indices, const uint8_t* palette, uint8_t* words,
-                         int64_t count);
-
 // Both rules in their portable and AVX2 builds (the AVX2 ones only where HaveAvx2()), callable
 // so that tests hold each to the same answers.
 void ExpandRgb565RowPortable(const uint8_t* words, uint8_t* bgr, int32_t width);

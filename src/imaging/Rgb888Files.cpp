@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "imaging/ConverterSupport.h"
+#include "imaging/ImageMessages.h"
 #include "imaging/PodUtils.h"
 #include "imaging/TrueColorReaders.h"
-#include "pbdf/PodConst.h"
 
 using namespace imaging;
 
@@ -16,13 +16,9 @@ namespace {
 constexpr int32_t BytesPerPixel = 3; // blue, green, red
 
 void CopyFile(TTrueColorFile file, TStream& pixels) {
-    file.ReadAll();
-    const TPixelLayout& layout = file.Layout();
-    TOutputBytes image(pixels, layout.TextureBytes);
-    file.ForEachRow([&](const uint8_t* bgr, int32_t textureY) {
-        std::copy_n(bgr, layout.TextureRow, image.Data() + int64_t{textureY} * layout.TextureRow);
-    });
-    image.Finish();
+    const int32_t rowBytes = file.Layout().TextureRow;
+    file.ConvertAll(pixels,
+                    [&](const uint8_t* bgr, uint8_t* row) { std::copy_n(bgr, rowBytes, row); });
 }
 
 } // namespace

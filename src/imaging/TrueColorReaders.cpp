@@ -109,4 +109,13 @@ void TTrueColorFile::ForEachRow(const TBgrRowSink& sink) {
     }
 }
 
+void TTrueColorFile::ConvertAll(TStream& pixels, const TRowConverter& convert) {
+    ReadAll();
+    TOutputBytes texture(pixels, layout_.TextureBytes);
+    ForEachRow([&](const uint8_t* bgr, int32_t textureY) {
+        convert(bgr, texture.Data() + int64_t{textureY} * layout_.TextureRow);
+    });
+    texture.Finish();
+}
+
 } // namespace imaging

@@ -47,6 +47,10 @@ public:
     void ReadAll();
     // Hands each row to the sink, in the file's order; after ReadAll.
     void ForEachRow(const TBgrRowSink& sink);
+    // ReadAll, then each row handed to convert with the place of its texture row in pixels
+    // (Layout().TextureRow bytes), which receives the whole texture at its position.
+    using TRowConverter = std::function<void(const uint8_t* bgr, uint8_t* textureRow)>;
+    void ConvertAll(TStream& pixels, const TRowConverter& convert);
 
 private:
     TTrueColorFile(TStream& image, const TPixelLayout& layout, int32_t fileBytesPerPixel,

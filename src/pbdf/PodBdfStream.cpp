@@ -14,10 +14,10 @@
 #include "platform/LargeMemory.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
+#include "platform/TextUtils.h"
 
 namespace {
 constexpr int32_t kGrowStep = 4096;
-constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 } // namespace
 
@@ -67,14 +67,8 @@ uint8_t* TPodBdfStream::Realloc(int32_t& newCapacity) {
 }
 
 void TPodBdfStream::SetCapacity(int32_t newCapacity) {
-    uint8_t* pointer = Realloc(newCapacity);
-    SetPointer(pointer, size_);
+    memory_ = Realloc(newCapacity);
     capacity_ = newCapacity;
-}
-
-void TPodBdfStream::SetPointer(uint8_t* pointer, int32_t size) {
-    memory_ = pointer;
-    size_ = size;
 }
 
 void TPodBdfStream::SetSize(int32_t newSize) {
@@ -84,29 +78,6 @@ void TPodBdfStream::SetSize(int32_t newSize) {
     if (oldPosition > newSize) {
         position_ = newSize;
     }
-}
-
-int32_t TPodBdfStream::Read(void* buffer, int32_t count) {
-    if (position_ < 0 || count < 0) {
-        return 0;
-    }
-    const int32_t available = size_ - position_;
-    if (available <= 0) {
-        return 0;
-    }
-    const int32_t n = std::min(count, available);
-    std::memcpy(buffer, memory_ + position_, static_cast<size_t>(n));
-    position_ += n;
-    return n;
-}
-
-const uint8_t* TPodBdfStream::ReadInPlace(int32_t count) {
-    if (position_ < 0 || count < 0 || int64_t{size_} - position_ < count) {
-        return nullptr;
-    }
-    const uint8_t* bytes = memory_ + position_;
-    position_ += count;
-    return bytes;
 }
 
 int32_t TPodBdfStream::Write(const void* buffer, int32_t count) {
@@ -132,27 +103,6 @@ int32_t TPodBdfStream::Write(const void* buffer, int32_t count) {
     }
     position_ = end32;
     return count;
-}
-
-int32_t TPodBdfStream::Seek(int32_t offset, uint16_t origin) {
-    int64_t target = 0;
-    switch (origin) {
-    case soFromBeginning:
-        target = offset;
-        break;
-    case soFromCurrent:
-        target = int64_t{position_} + offset;
-        break;
-    case soFromEnd:
-        target = int64_t{size_} + offset;
-        break;
-    default:
-        return position_;
-    }
-    // Only a result that a 32-bit position cannot hold is limited.
-    position_ = static_cast<int32_t>(
-        std::clamp<int64_t>(target, std::numeric_limits<int32_t>::min(), kInt32Max));
-    return position_;
 }
 
 void TPodBdfStream::Clear() {
@@ -206,8 +156,7 @@ void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     SetCapacity(size_);
     position_ = size_;
     if (decoder.ChecksumError()) {
-        throw EStreamError::NamingFile(PodConst::FormatText(PodConst::SChecksumError, fileName),
-                                       fileName);
+        throw EStreamError::NamingFile(FormatText(PodConst::SChecksumError, fileName), fileName);
     }
     if (BlockLength > 0) {
         ReadTrailingBytes(file, fileSize, decoder.ContentWords());

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Stream.h"
+#include "platform/BufferStream.h"
 
 class TFileStream;
 
-class TPodBdfStream : public TStream {
+class TPodBdfStream : public TBufferStream {
 public:
     TPodBdfStream() = default;
     ~TPodBdfStream() override;
@@ -21,10 +21,7 @@ public:
     TPodBdfStream& operator=(const TPodBdfStream&) = delete;
 
     void SetSize(int32_t newSize) override;
-    int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;
-    int32_t Seek(int32_t offset, uint16_t origin) override;
-    const uint8_t* ReadInPlace(int32_t count) override;
 
     // Frees the buffer; Size and Position become 0. XorKey and BlockLength stay.
     void Clear();
@@ -67,18 +64,12 @@ public:
     // The largest content a stream holds: the greatest multiple of 4096 below 2^31.
     static constexpr int32_t MaxCapacity = 0x7FFFF000;
 
-protected:
-    // Rounds newCapacity up to a multiple of 4096 in place and returns the buffer for it.
-    virtual uint8_t* Realloc(int32_t& newCapacity);
-    void SetCapacity(int32_t newCapacity);
-    void SetPointer(uint8_t* pointer, int32_t size);
-
 private:
     void ReadTrailingBytes(TFileStream& file, int64_t fileSize, size_t contentWords);
+    // Rounds newCapacity up to a multiple of 4096 in place and returns the buffer for it.
+    uint8_t* Realloc(int32_t& newCapacity);
+    void SetCapacity(int32_t newCapacity);
 
-    uint8_t* memory_ = nullptr;
-    int32_t size_ = 0;
-    int32_t position_ = 0;
     int32_t capacity_ = 0;
     size_t reserved_ = 0; // bytes of memory held, at least capacity_
 };

@@ -28,7 +28,6 @@ public:
     void SetSize(int32_t newSize) override;
     std::error_code LastSystemError() const override { return lastError_; }
 
-    const std::string& FileName() const { return fileName_; }
     // The file's size in bytes, as large as the file system allows.
     int64_t FileSize64() const;
     // The file's size, or an EStreamError naming the file when it exceeds what a stream holds.

@@ -34,3 +34,8 @@ std::string ExtractFilePath(std::string_view path) {
 std::filesystem::path Utf8Path(std::string_view path) {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
+
+std::string Utf8Text(const std::filesystem::path& path, bool generic) {
+    const std::u8string text = generic ? path.generic_u8string() : path.u8string();
+    return std::string(text.begin(), text.end());
+}

@@ -18,6 +18,9 @@ std::string ExtractFilePath(std::string_view path);
 // The UTF-8 name as a std::filesystem::path (whose std::string constructor would read the name
 // in the Windows code page).
 std::filesystem::path Utf8Path(std::string_view path);
+// The path's name in UTF-8 (path::string() would give the Windows code page), with forward
+// slashes where generic is true.
+std::string Utf8Text(const std::filesystem::path& path, bool generic = false);
 
 // True for an existing file that is not a folder.
 bool FileExists(const std::string& path);

@@ -18,11 +18,14 @@ TMemoryStream::~TMemoryStream() {
     std::free(memory_);
 }
 
-TMemoryStream::TMemoryStream(TMemoryStream&& other) noexcept
-    : memory_(std::exchange(other.memory_, nullptr)), size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)), position_(std::exchange(other.position_, 0)) {}
+TMemoryStream::TMemoryStream(TMemoryStream&& other) noexcept {
+    memory_ = std::exchange(other.memory_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    position_ = std::exchange(other.position_, 0);
+}
 
-TMemoryStream::TMemoryStream(const TMemoryStream& other) : TStream(other) {
+TMemoryStream::TMemoryStream(const TMemoryStream& other) : TBufferStream(other) {
     Reserve(other.size_);
     if (other.size_ > 0) {
         std::memcpy(memory_, other.memory_, static_cast<size_t>(other.size_));
@@ -78,20 +81,6 @@ uint8_t* TMemoryStream::ExtendTo(int64_t end) {
     return memory_ + position_;
 }
 
-int32_t TMemoryStream::Read(void* buffer, int32_t count) {
-    if (position_ < 0 || count < 0) {
-        return 0;
-    }
-    const int32_t available = size_ - position_;
-    if (available <= 0) {
-        return 0;
-    }
-    const int32_t n = std::min(count, available);
-    std::memcpy(buffer, memory_ + position_, static_cast<size_t>(n));
-    position_ += n;
-    return n;
-}
-
 int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
     if (position_ < 0 || count <= 0) {
         return 0;
@@ -102,15 +91,6 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
     return count;
 }
 
-const uint8_t* TMemoryStream::ReadInPlace(int32_t count) {
-    if (position_ < 0 || count < 0 || int64_t{size_} - position_ < count) {
-        return nullptr;
-    }
-    const uint8_t* bytes = memory_ + position_;
-    position_ += count;
-    return bytes;
-}
-
 uint8_t* TMemoryStream::WriteInPlace(int32_t count) {
     if (position_ < 0 || count <= 0) {
         return nullptr;
@@ -119,26 +99,6 @@ uint8_t* TMemoryStream::WriteInPlace(int32_t count) {
     uint8_t* room = ExtendTo(end);
     position_ = static_cast<int32_t>(end);
     return room;
-}
-
-int32_t TMemoryStream::Seek(int32_t offset, uint16_t origin) {
-    int64_t target = position_;
-    switch (origin) {
-    case soFromBeginning:
-        target = offset;
-        break;
-    case soFromCurrent:
-        target = int64_t{position_} + offset;
-        break;
-    case soFromEnd:
-        target = int64_t{size_} + offset;
-        break;
-    default:
-        break;
-    }
-    position_ = static_cast<int32_t>(std::clamp<int64_t>(
-        target, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    return position_;
 }
 
 void TMemoryStream::SetSize(int32_t newSize) {
@@ -179,4 +139,10 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
     TSafeFileWriter file(fileName);
     file.WriteBuffer(memory_, size_);
     file.Commit();
+}
+
+bool SameBytes(const TMemoryStream& a, const TMemoryStream& b) {
+    return a.Size() == b.Size() &&
+           (a.Size() == 0 ||
+            std::memcmp(a.Memory(), b.Memory(), static_cast<size_t>(a.Size())) == 0);
 }

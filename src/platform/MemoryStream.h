@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/Stream.h"
+#include "platform/BufferStream.h"
 
-class TMemoryStream : public TStream {
+class TMemoryStream : public TBufferStream {
 public:
     TMemoryStream() = default;
     ~TMemoryStream() override;
@@ -19,12 +19,9 @@ public:
     TMemoryStream(const TMemoryStream& other);
     TMemoryStream& operator=(const TMemoryStream& other);
 
-    int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;
-    int32_t Seek(int32_t offset, uint16_t origin) override;
     // Resizes the memory; new bytes are zero. A position beyond the new size moves to it.
     void SetSize(int32_t newSize) override;
-    const uint8_t* ReadInPlace(int32_t count) override;
     uint8_t* WriteInPlace(int32_t count) override;
 
     uint8_t* Memory() { return memory_; }
@@ -45,8 +42,8 @@ private:
     // where position_ points; raises EOutOfMemory when end does not fit.
     uint8_t* ExtendTo(int64_t end);
 
-    uint8_t* memory_ = nullptr;
-    int32_t size_ = 0;
     int32_t capacity_ = 0;
-    int32_t position_ = 0;
 };
+
+// Whether a and b hold the same bytes (their positions aside).
+bool SameBytes(const TMemoryStream& a, const TMemoryStream& b);

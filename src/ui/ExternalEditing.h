@@ -51,7 +51,6 @@ public:
     // Stops every watch and removes the files and their folder.
     void StopAll();
 
-    int SettleInterval() const { return settle_.interval(); }
     void SetSettleInterval(int milliseconds) { settle_.setInterval(milliseconds); }
 
 signals:

@@ -13,8 +13,8 @@
 #include <QShortcut>
 #include <QUndoStack>
 
-#include "imaging/TextureImages.h"
 #include "platform/MemoryStream.h"
+#include "textures/TextureImages.h"
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
 #include "ui/ImageControl.h"
@@ -191,9 +191,12 @@ void TMainForm::ExternalFileSaved(int texture, const QByteArray& content) {
         TMemoryStream image;
         image.WriteBuffer(content.constData(), static_cast<int32_t>(content.size()));
         image.SetPosition(0);
-        ImportIntoTexture(texture, EditFormat, image, [this, texture](const QString& refusal) {
-            return EditorRemapMethod(texture, refusal);
-        });
+        ImportIntoTexture(
+            texture, EditFormat, image,
+            [this, texture](const std::string& refusal) {
+                return EditorRemapMethod(texture, QString::fromStdString(refusal));
+            },
+            true);
     });
 }
 

@@ -7,7 +7,7 @@
 #include <QTreeWidgetItem>
 #include <QUndoStack>
 
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 #include "ui/ExternalEditing.h"
 #include "ui/TextureChange.h"
 #include "ui/TreeView.h"
@@ -77,9 +77,10 @@ void TMainForm::RedoClick() {
 }
 
 void TMainForm::WriteTextureChange(int index, const TTextureBytes& bytes) {
-    WriteTextureBytes(*PodStream, Textures[static_cast<size_t>(index)], bytes.Pixels,
-                      bytes.Palette);
-    RefreshShownTexture(index);
+    WriteTextureBytes(*PodStream, Textures[static_cast<size_t>(index)], bytes);
+    if (showChanges_) {
+        RefreshShownTexture(index);
+    }
 }
 
 QString TMainForm::TextureName(int index) const {

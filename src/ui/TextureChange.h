@@ -3,8 +3,8 @@
 // undo stack. It keeps the bytes it replaced and the bytes it wrote (the pixels, and for a
 // paletted texture the palette its directory shares), so that undo and redo put back exactly
 // what was there, also in the textures that share the palette. The writer puts a texture's
-// bytes into the content and shows the change; the step is pushed once the new bytes are in
-// the content, and QUndoStack's first redo writes them again, which changes nothing.
+// bytes into the content and shows the change; pushing the step runs its first redo, which is
+// the change's one write.
 //
 //   stack.push(new TTextureChange("Import city.bl4.3", 3, {oldPixels, oldPalette},
 //                                 {newPixels, newPalette}, writer));
@@ -14,12 +14,7 @@
 
 #include <functional>
 
-#include "platform/MemoryStream.h"
-
-struct TTextureBytes {
-    TMemoryStream Pixels;
-    TMemoryStream Palette; // empty for a direct-colour texture
-};
+#include "textures/TextureImages.h"
 
 class TTextureChange : public QUndoCommand {
 public:
@@ -30,8 +25,6 @@ public:
 
     void undo() override;
     void redo() override;
-
-    int Texture() const { return texture_; }
 
 private:
     int texture_;

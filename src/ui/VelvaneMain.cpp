@@ -19,13 +19,13 @@
 
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
-#include "imaging/TextureImages.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
 #include "pbdf/PodConst.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
 #include "platform/TextUtils.h"
+#include "textures/TextureImages.h"
 #include "ui/ExternalEditing.h"
 #include "ui/ImageControl.h"
 #include "ui/Memo.h"
@@ -43,10 +43,18 @@ constexpr TAnchors akAll = akLeft | akTop | akRight | akBottom;
 constexpr TAnchors akTopRight = akTop | akRight;
 constexpr int SplitterMinSize = 95;
 
-// The picture dialogs' types; PNG comes after the two of the design, whose indexes keep their
-// meaning.
-const QString PictureFilter = QStringLiteral(
-    "TARGA Image (*.tga)|*.tga|Windows Bitmap (*.bmp)|*.bmp|PNG Image (*.png)|*.png");
+// The picture dialogs' types, one for each image format ("TARGA Image (*.tga)|*.tga|..."); PNG
+// comes after the two of the design, whose indexes keep their meaning.
+QString PictureFilter() {
+    QStringList entries;
+    for (const TImageFormatInfo& format : ImageFormats) {
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format.Name);
+        entries << QString::fromLatin1(format.Description) + QStringLiteral(" (") + pattern +
+                       QLatin1Char(')')
+                << pattern;
+    }
+    return entries.join(QLatin1Char('|'));
+}
 constexpr int BmpFilterIndex = 2;
 constexpr int PngFilterIndex = 3;
 
@@ -104,28 +112,12 @@ TImageFormat PictureFormat(const TFileDialog& dialog) {
     }
 }
 
-QString ExtensionOf(TImageFormat format) {
-    switch (format) {
-    case TImageFormat::Bmp:
-        return QStringLiteral("bmp");
-    case TImageFormat::Png:
-        return QStringLiteral("png");
-    case TImageFormat::Tga:
-        break;
-    }
-    return QStringLiteral("tga");
-}
-
 QString DefaultPictureExt(const TFileDialog& dialog) {
-    return ExtensionOf(PictureFormat(dialog));
+    return QString::fromLatin1(ImageFormatExtension(PictureFormat(dialog)));
 }
 
 // The folder of the file last opened, kept across runs for the Open dialog.
 const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
-
-bool SameBytes(const TMemoryStream& a, const TMemoryStream& b) {
-    return a.Size() == b.Size() && std::equal(a.Memory(), a.Memory() + a.Size(), b.Memory());
-}
 
 } // namespace
 
@@ -249,10 +241,10 @@ void TMainForm::CreateControls() {
     SaveDialog = std::make_unique<TSaveDialog>(this);
     SaveDialog->Options = saveOptions;
     ImpoDialog = std::make_unique<TOpenPictureDialog>(this);
-    ImpoDialog->Filter = PictureFilter;
+    ImpoDialog->Filter = PictureFilter();
     ImpoDialog->Options = openOptions;
     ExpoDialog = std::make_unique<TSavePictureDialog>(this);
-    ExpoDialog->Filter = PictureFilter;
+    ExpoDialog->Filter = PictureFilter();
     // An exported file always carries its type's extension, so editors and the Import dialog's
     // type list recognise it.
     ExpoDialog->Options = (saveOptions & ~ofNoReadOnlyReturn) | ofAddTypeExtension;
@@ -618,45 +610,44 @@ void TMainForm::ImportCommand() {
     TMemoryStream file;
     file.LoadFromFile(LocalPath(ImpoDialog->FileName));
     // A remap the user declines ends the command as a refusal does.
-    if (!ImportIntoTexture(
-            index, PictureFormat(*ImpoDialog), file,
-            [this, index](const QString& refusal) { return AskRemapMethod(index, refusal); })) {
-        return;
+    const bool imported = ImportIntoTexture(
+        index, PictureFormat(*ImpoDialog), file,
+        [this, index](const std::string& refusal) {
+            return AskRemapMethod(index, QString::fromStdString(refusal));
+        },
+        false);
+    if (imported) {
+        // Show the texture again (its node, whatever node was selected); the tree keeps its
+        // selection.
+        TexsTreeViewChange(node);
     }
-    // Show the texture again; the tree keeps its selection.
-    TexsTreeViewChange(node);
 }
 
 bool TMainForm::ImportIntoTexture(int index, TImageFormat format, TStream& image,
-                                  const TRemapChoice& chooseRemap) {
+                                  const TRemapChoice::TAsk& chooseRemap, bool showChange) {
     const TPodTexture& texture = Textures[static_cast<size_t>(index)];
     // A refused image ends the command here, as does a remap the user declines.
-    TConvertedTexture converted = ReadTextureImage(texture, format, image);
-    if (converted.NeedsRemap()) {
-        const std::optional<TRemapMethod> method =
-            chooseRemap(QString::fromStdString(converted.Refusal));
-        if (!method) {
-            return false;
-        }
-        RemapTextureImage(*PodStream, texture, *method, converted);
+    std::optional<TTextureBytes> after =
+        ReadTextureImport(*PodStream, texture, format, image, TRemapChoice::Asking(chooseRemap));
+    if (!after) {
+        return false;
     }
-    TTextureBytes before;
-    ReadTextureBytes(*PodStream, texture, before.Pixels, before.Palette);
     // Converted bytes of the wrong size change nothing.
-    if (!WriteTextureBytes(*PodStream, texture, converted.Pixels, converted.Palette)) {
+    if (!FitsTexture(texture, *after)) {
         ShowMessage(QStringLiteral("Internal error"));
         return true;
     }
-    TTextureBytes after;
-    after.Pixels = std::move(converted.Pixels);
-    if (texture.IsPaletted()) {
-        after.Palette = std::move(converted.Palette);
-    }
-    if (SameBytes(after.Pixels, before.Pixels) && SameBytes(after.Palette, before.Palette)) {
+    TTextureBytes before = ReadTextureBytes(*PodStream, texture);
+    if (*after == before) {
         return true;
     }
+    // The step writes the new bytes, once, as it is pushed (its first redo), and shows them
+    // unless the caller shows the texture itself.
+    const bool wasShowing = showChanges_;
+    showChanges_ = showChange;
+    TScopeExit restore([this, wasShowing] { showChanges_ = wasShowing; });
     UndoStack->push(new TTextureChange(
-        QStringLiteral("Import ") + TextureName(index), index, std::move(before), std::move(after),
+        QStringLiteral("Import ") + TextureName(index), index, std::move(before), std::move(*after),
         [this](int texture, const TTextureBytes& bytes) { WriteTextureChange(texture, bytes); }));
     return true;
 }

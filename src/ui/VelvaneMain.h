@@ -37,9 +37,9 @@
 #include <memory>
 #include <optional>
 
-#include "imaging/TextureImages.h"
 #include "pbdf/PodFiles.h"
 #include "textures/PodTextures.h"
+#include "textures/TextureImages.h"
 #include "ui/FileDialogs.h"
 #include "ui/FileStamp.h"
 #include "ui/WindowQuestions.h"
@@ -58,7 +58,6 @@ class TMemo;
 class TPanel;
 class TPreviewZoom;
 class TTreeView;
-struct TTextureBytes;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -189,15 +188,13 @@ private:
     // it; the texture's node and index once the user confirmed a file, else null.
     QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
     void ShowOutline(const TPodTexture& texture, const TPodTextureRect& rect);
-    // How a true-colour image for a paletted texture comes in, given why it is refused as it
-    // is; nothing when the user keeps the refusal.
-    using TRemapChoice = std::function<std::optional<TRemapMethod>(const QString& refusal)>;
     // Imports image (read from its position) into texture index as Import does: a refusal
     // raises (a true-colour image for a paletted texture only when it cannot be remapped),
     // converted bytes of the wrong size show "Internal error"; a change of the content is one
-    // step on UndoStack. False when the user declined the remap.
+    // step on UndoStack, which writes them once and, when showChange, shows the change. False
+    // when the user declined the remap.
     bool ImportIntoTexture(int index, TImageFormat format, TStream& image,
-                           const TRemapChoice& chooseRemap);
+                           const TRemapChoice::TAsk& chooseRemap, bool showChange);
     // Asks how the image comes onto texture index (OnAskRemap).
     std::optional<TRemapMethod> AskRemapMethod(int index, const QString& refusal);
     // The choice for saves in the editor's session of texture index: asked at the first
@@ -216,6 +213,9 @@ private:
     bool IsOpenedFile(const QString& target) const;
 
     bool centred_ = false;
+    // Whether a step's write shows the change (RefreshShownTexture); off while a command that
+    // shows the texture itself pushes its step.
+    bool showChanges_ = true;
     // The remap chosen in each texture's editor session.
     std::map<int, TRemapMethod> editorRemaps_;
     // The file loaded, as it was on disk when loaded or last saved over.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/LargeMemory.h"
+#include "support/BuildTarget.h"
 
 TEST(LargeMemory, BuffersAreZeroFilledAndUsableToTheEnd) {
     for (const size_t bytes :
@@ -21,11 +22,9 @@ TEST(LargeMemory, BuffersAreZeroFilledAndUsableToTheEnd) {
             EXPECT_EQ(buffer.Data()[bytes - 1], 0);
             std::memset(buffer.Data(), 0xA5, bytes);
         }
-#if defined(__linux__)
         // A large buffer starts on a huge-page boundary, or the kernel cannot map it in them.
-        if (bytes >= (size_t{1} << 20)) {
+        if (!fixtures::kBuiltForWindows && bytes >= (size_t{1} << 20)) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.Data()) % (size_t{2} << 20), 0u);
         }
-#endif
     }
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "imaging/PodUtils.h"
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/StreamErrors.h"
 #include "support/StreamBytes.h"

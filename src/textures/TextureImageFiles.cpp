@@ -1,21 +1,9 @@
-#include "imaging/TextureImageFiles.h"
+#include "textures/TextureImageFiles.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "platform/FileUtils.h"
-
-const char* ImageFormatExtension(TImageFormat format) {
-    switch (format) {
-    case TImageFormat::Bmp:
-        return "bmp";
-    case TImageFormat::Png:
-        return "png";
-    case TImageFormat::Tga:
-        break;
-    }
-    return "tga";
-}
 
 std::string TextureImagePath(const std::string& folder, const std::string& podFile, size_t index,
                              TImageFormat format) {

@@ -1,16 +1,10 @@
-#include "imaging/TextureBatchImport.h"
+#include "textures/TextureBatchImport.h"
 
 #include <algorithm>
 
 #include "imaging/Palette.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/StreamErrors.h"
-
-namespace {
-bool SameBytes(const TMemoryStream& a, const TMemoryStream& b) {
-    return a.Size() == b.Size() && std::equal(a.Memory(), a.Memory() + a.Size(), b.Memory());
-}
-} // namespace
 
 TTextureBatchImport::TTextureBatchImport(TPodBdfStream& content, const TPodTextures& textures)
     : content_(content), textures_(textures) {}
@@ -22,8 +16,7 @@ TTextureBatchImport::PaletteChangeAt(int32_t palData) const {
     return it == paletteChanges_.end() ? nullptr : &*it;
 }
 
-void TTextureBatchImport::Add(size_t index, const std::string& imageName,
-                              TConvertedTexture converted) {
+void TTextureBatchImport::Add(size_t index, const std::string& imageName, TTextureBytes converted) {
     const TPodTexture& texture = textures_.at(index);
     ReadTextureBytes(content_, texture, currentPixels_, currentPalette_);
     const bool paletted = texture.IsPaletted();

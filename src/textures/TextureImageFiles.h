@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/TextureImages.h"
-
-// "tga", "bmp" or "png".
-const char* ImageFormatExtension(TImageFormat format);
+#include "textures/TextureImages.h"
 
 // folder/NAME.i.EXT (no separator added after a folder that ends with one; "" gives the name).
 std::string TextureImagePath(const std::string& folder, const std::string& podFile, size_t index,

@@ -3,7 +3,7 @@
 // all or nothing, as importing a folder of exported images needs it:
 //
 //   TTextureBatchImport batch(content, textures);
-//   for each image:  batch.Add(i, name, ConvertTextureImage(textures[i], format, image));
+//   for each image:  batch.Add(i, name, bytes);   // bytes: ReadTextureImport of the image
 //   batch.Write();   // once every image has passed; a refusal above has written nothing
 //
 // An image whose bytes equal the texture's current bytes counts as unchanged and is not
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/TextureImages.h"
 #include "platform/MemoryStream.h"
 #include "textures/PodTextures.h"
+#include "textures/TextureImages.h"
 
 class TPodBdfStream;
 
@@ -32,7 +32,7 @@ public:
     // "Internal error" when the converted sizes are not the texture's, and an error naming both
     // images when this one and an earlier one bring different new palettes for one shared
     // palette. A raised error leaves the batch as it was.
-    void Add(size_t index, const std::string& imageName, TConvertedTexture converted);
+    void Add(size_t index, const std::string& imageName, TTextureBytes converted);
 
     // Writes every changed texture into the content in place.
     void Write();
@@ -43,7 +43,7 @@ public:
 private:
     struct TChange {
         size_t Index;
-        TConvertedTexture Bytes;
+        TTextureBytes Bytes;
     };
     struct TPaletteChange {
         int32_t PalData;

@@ -1,9 +1,11 @@
-#include "imaging/TextureImages.h"
+#include "textures/TextureImages.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
+#include <vector>
 
+#include "imaging/FormatConverters.h"
+#include "imaging/IndexedPixels.h"
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "imaging/Rgb565Pixels.h"
@@ -20,29 +22,6 @@ int32_t PixelBytes(const TPodTexture& texture) {
                            std::to_string(texture.Height) + " is not supported");
     }
     return static_cast<int32_t>(bytes);
-}
-
-// The converters of one image format, both ways, for both pixel forms.
-struct TFormatConverters {
-    void (*FromRgb565)(TStream& pixels, TStream& dest, int32_t width, int32_t height);
-    void (*FromPal8)(TStream& pixels, TStream& palette, TStream& dest, int32_t width,
-                     int32_t height);
-    void (*ToRgb565)(TStream& image, TStream& pixels, int32_t width, int32_t height);
-    void (*ToPal8)(TStream& image, TStream& pixels, TStream& palette, int32_t width,
-                   int32_t height);
-    void (*ToRgb888)(TStream& image, TStream& pixels, int32_t width, int32_t height);
-};
-
-// One row a format, in the order of TImageFormat.
-constexpr TFormatConverters kConverters[] = {
-    {Rgb565ToTga, Pal8ToTga, TgaToRgb565, TgaToPal8, TgaToRgb888},
-    {Rgb565ToBmp, Pal8ToBmp, BmpToRgb565, BmpToPal8, BmpToRgb888},
-    {Rgb565ToPng, Pal8ToPng, PngToRgb565, PngToPal8, PngToRgb888},
-};
-static_assert(std::size(kConverters) == static_cast<size_t>(TImageFormat::Png) + 1);
-
-const TFormatConverters& ConvertersOf(TImageFormat format) {
-    return kConverters[static_cast<size_t>(format)];
 }
 
 bool LiesInside(const TPodBdfStream& content, int64_t offset, int64_t count) {
@@ -79,25 +58,17 @@ template <class Importer> void CatchCutShort(Importer&& importer) {
     }
 }
 
-// An indexed image (8-bit TGA or BMP with a colour map, indexed PNG) for a direct-colour page,
-// as editors save a page of few colours by themselves: its colours, narrowed to RGB565. Raises
-// as the indexed importer of the format does.
-void ExpandIndexedImage(const TFormatConverters& converters, TStream& image,
-                        const TPodTexture& texture, TMemoryStream& pixels) {
-    TMemoryStream indices;
-    TMemoryStream palette;
-    converters.ToPal8(image, indices, palette, texture.Width, texture.Height);
-    pixels.SetSize(static_cast<int32_t>(texture.PixelBytes()));
-    pixels.SetPosition(0);
-    imaging::ReduceIndexedPixels(indices.Memory(), palette.Memory(), pixels.Memory(),
-                                 int64_t{texture.Width} * texture.Height);
-}
-
+// The count bytes at offset into into, at position 0: one copy, into memory sized once (or
+// reused), without first zero-filling it. Raises "Stream read error" when they do not lie inside
+// the content, leaving into as it was.
 void ReadAt(TPodBdfStream& content, int32_t offset, TMemoryStream& into, int32_t count) {
-    into.SetSize(count);
+    if (!LiesInside(content, offset, count)) {
+        throw EReadError();
+    }
+    into.SetSize(0);
     into.SetPosition(0);
-    content.SetPosition(offset);
-    content.ReadBuffer(into.Memory(), count);
+    into.WriteBuffer(content.Memory() + offset, count);
+    into.SetPosition(0);
 }
 } // namespace
 
@@ -129,6 +100,26 @@ void ExportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFor
     }
 }
 
+bool TTextureBytes::operator==(const TTextureBytes& other) const {
+    return SameBytes(Pixels, other.Pixels) && SameBytes(Palette, other.Palette);
+}
+
+TTextureBytes ReadTextureBytes(TPodBdfStream& content, const TPodTexture& texture) {
+    TTextureBytes bytes;
+    ReadTextureBytes(content, texture, bytes.Pixels, bytes.Palette);
+    return bytes;
+}
+
+bool FitsTexture(const TPodTexture& texture, const TTextureBytes& bytes) {
+    return bytes.Pixels.Size() == PixelBytes(texture) &&
+           bytes.Palette.Size() == (texture.IsPaletted() ? imaging::PaletteBytes : 0);
+}
+
+bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
+                       const TTextureBytes& bytes) {
+    return WriteTextureBytes(content, texture, bytes.Pixels, bytes.Palette);
+}
+
 bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
                        const TMemoryStream& pixels, const TMemoryStream& palette) {
     const int32_t pixelBytes = PixelBytes(texture);
@@ -149,9 +140,44 @@ bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
     return true;
 }
 
-TConvertedTexture ConvertTextureImage(const TPodTexture& texture, TImageFormat format,
-                                      TStream& image) {
-    TConvertedTexture converted;
+TRemapChoice TRemapChoice::Asking(TAsk ask) {
+    TRemapChoice choice;
+    choice.ask_ = std::move(ask);
+    return choice;
+}
+
+std::optional<TRemapMethod> TRemapChoice::Choose(const std::string& refusal) const {
+    if (method_) {
+        return method_;
+    }
+    return ask_ ? ask_(refusal) : std::nullopt;
+}
+
+namespace {
+// An indexed image (8-bit TGA or BMP with a colour map, indexed PNG) for a direct-colour page,
+// as editors save a page of few colours by themselves: its colours, narrowed to RGB565. Raises
+// as the indexed importer of the format does.
+void ExpandIndexedImage(const TFormatConverters& converters, TStream& image,
+                        const TPodTexture& texture, TMemoryStream& pixels) {
+    TMemoryStream indices;
+    TMemoryStream entries;
+    converters.ToPal8(image, indices, entries, texture.Width, texture.Height);
+    imaging::TPalette palette;
+    std::copy_n(entries.Memory(), imaging::PaletteBytes, palette.begin());
+    std::vector<uint8_t> bgr(static_cast<size_t>(texture.Width) * 3);
+    pixels.SetSize(static_cast<int32_t>(texture.PixelBytes()));
+    for (int32_t y = 0; y < texture.Height; ++y) {
+        const int64_t row = int64_t{y} * texture.Width;
+        imaging::ExpandIndices(indices.Memory() + row, palette, bgr.data(), texture.Width);
+        imaging::ReduceBgrRow(bgr.data(), pixels.Memory() + 2 * row, texture.Width);
+    }
+    pixels.SetPosition(0);
+}
+
+// The bytes the importer of the texture's form and the format makes of the image; an indexed
+// image for a direct-colour page comes in its colours. A cut image is refused as cut short.
+TTextureBytes ConvertTextureImage(const TPodTexture& texture, TImageFormat format, TStream& image) {
+    TTextureBytes converted;
     const TFormatConverters& converters = ConvertersOf(format);
     if (texture.IsPaletted()) {
         CatchCutShort([&] {
@@ -176,63 +202,68 @@ TConvertedTexture ConvertTextureImage(const TPodTexture& texture, TImageFormat f
     }
     return converted;
 }
+} // namespace
 
-TConvertedTexture ReadTextureImage(const TPodTexture& texture, TImageFormat format, TStream& image,
-                                   bool remapChosen) {
+std::optional<TTextureBytes> ReadTextureImport(TPodBdfStream& content, const TPodTexture& texture,
+                                               TImageFormat format, TStream& image,
+                                               const TRemapChoice& remap) {
     const int32_t start = image.GetPosition();
-    std::string refusal;
     try {
         return ConvertTextureImage(texture, format, image);
-    } catch (const EUnsupportedImageFile& e) {
-        if (!texture.IsPaletted()) {
+    } catch (const EUnsupportedImageFile& refusal) {
+        if (!texture.IsPaletted() || !remap.Offered()) {
             throw;
         }
-        refusal = e.what();
+        // Not an indexed image: perhaps a true-colour one, which a remap brings onto the page.
+        image.SetPosition(start);
+        const TMemoryStream trueColor = ReadImageForRemap(
+            format, image, texture.Width, texture.Height, refusal, remap.ChosenBeforehand());
+        const std::optional<TRemapMethod> method = remap.Choose(refusal.what());
+        if (!method) {
+            return std::nullopt;
+        }
+        // The palette stays as it is.
+        TTextureBytes mapped;
+        ReadAt(content, texture.PalData, mapped.Palette, imaging::PaletteBytes);
+        imaging::TPalette palette;
+        std::copy_n(mapped.Palette.Memory(), imaging::PaletteBytes, palette.begin());
+        mapped.Pixels.SetSize(PixelBytes(texture));
+        RemapToPalette(trueColor.Memory(), palette, *method, mapped.Pixels.Memory(), texture.Width,
+                       texture.Height);
+        return mapped;
     }
-    // Not an indexed image: perhaps a true-colour one, which a remap can bring onto the page.
-    image.SetPosition(start);
+}
+
+imaging::TPalette ReadTexturePalette(TPodBdfStream& content, const TPodTexture& texture) {
+    imaging::TPalette palette;
+    if (!LiesInside(content, texture.PalData, imaging::PaletteBytes)) {
+        throw EReadError();
+    }
+    std::copy_n(content.Memory() + texture.PalData, imaging::PaletteBytes, palette.begin());
+    return palette;
+}
+
+TMemoryStream ReadImageForRemap(TImageFormat format, TStream& image, int32_t width, int32_t height,
+                                const EUnsupportedImageFile& refusal, bool chosenBeforehand) {
     TMemoryStream trueColor;
     try {
-        CatchCutShort([&] {
-            ConvertersOf(format).ToRgb888(image, trueColor, texture.Width, texture.Height);
-        });
+        CatchCutShort([&] { ConvertersOf(format).ToRgb888(image, trueColor, width, height); });
     } catch (const EUnsupportedImageFile&) {
-        throw EUnsupportedImageFile(refusal);
+        throw refusal;
     } catch (const EDamagedImageFile&) {
         throw; // a true-colour image of the page, cut short or damaged: that is what to mend
     } catch (const EStreamError&) {
-        if (!remapChosen) {
-            throw EUnsupportedImageFile(refusal);
+        if (!chosenBeforehand) {
+            throw refusal;
         }
         throw;
     }
-    TConvertedTexture converted;
-    converted.TrueColor = std::move(trueColor);
-    converted.Refusal = refusal;
-    return converted;
-}
-
-void RemapTextureImage(TPodBdfStream& content, const TPodTexture& texture, TRemapMethod method,
-                       TConvertedTexture& converted) {
-    ReadAt(content, texture.PalData, converted.Palette, imaging::PaletteBytes);
-    imaging::TPalette palette;
-    std::copy_n(converted.Palette.Memory(), imaging::PaletteBytes, palette.begin());
-    converted.Pixels.SetSize(PixelBytes(texture));
-    converted.Pixels.SetPosition(0);
-    RemapToPalette(converted.TrueColor.Memory(), palette, method, converted.Pixels.Memory(),
-                   texture.Width, texture.Height);
-    converted.TrueColor.Clear();
+    return trueColor;
 }
 
 bool ImportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,
-                   TStream& image, std::optional<TRemapMethod> remap) {
-    if (!remap) {
-        const TConvertedTexture converted = ConvertTextureImage(texture, format, image);
-        return WriteTextureBytes(content, texture, converted.Pixels, converted.Palette);
-    }
-    TConvertedTexture converted = ReadTextureImage(texture, format, image, true);
-    if (converted.NeedsRemap()) {
-        RemapTextureImage(content, texture, *remap, converted);
-    }
-    return WriteTextureBytes(content, texture, converted.Pixels, converted.Palette);
+                   TStream& image, const TRemapChoice& remap) {
+    const std::optional<TTextureBytes> bytes =
+        ReadTextureImport(content, texture, format, image, remap);
+    return bytes && WriteTextureBytes(content, texture, *bytes);
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The image file formats textures are exported to and imported from, each with its name (the
+// CLI's --format value and the file extension, lower case) and its description (the window's
+// type list), in one table that every user reads.
+
+#include <optional>
+#include <string_view>
+
+enum class TImageFormat { Tga, Bmp, Png };
+
+struct TImageFormatInfo {
+    TImageFormat Format;
+    const char* Name;        // "tga"
+    const char* Description; // "TARGA Image"
+};
+
+// In the order of TImageFormat, which is the order of the window's type list.
+inline constexpr TImageFormatInfo ImageFormats[] = {
+    {TImageFormat::Tga, "tga", "TARGA Image"},
+    {TImageFormat::Bmp, "bmp", "Windows Bitmap"},
+    {TImageFormat::Png, "png", "PNG Image"},
+};
+
+// "tga", "bmp" or "png".
+const char* ImageFormatExtension(TImageFormat format);
+// "TARGA Image", "Windows Bitmap" or "PNG Image".
+const char* ImageFormatDescription(TImageFormat format);
+// The format named "tga", "bmp" or "png" in any case, else none.
+std::optional<TImageFormat> ParseImageFormat(std::string_view name);
+// The format of a file name's extension (".tga", ".BMP", ...), else none.
+std::optional<TImageFormat> ImageFormatOfFileName(std::string_view fileName);

@@ -1,0 +1,39 @@
+#pragma once
+// TPodFile: one PBDF file as the window and the CLI open it: its content loaded (decoded, every
+// block's checksum checked), its kind row looked up by the name's extension, and the texture
+// pages found by the scan. The file report (FileReport.h) is written from Stream and Info.
+//
+//   TPodFile file;
+//   OpenPodFile("city.bl4", file);   // LoadPodFile, then ScanPodFile
+//
+// A caller that shows the report before the scan, and keeps it when the scan fails (the
+// window), calls the two steps itself.
+
+#include <optional>
+#include <string>
+
+#include "pbdf/PodBdfStream.h"
+#include "pbdf/PodFileInfo.h"
+#include "textures/PodTextures.h"
+
+struct TPodFile {
+    std::string Name; // as given to LoadPodFile
+    TPodBdfStream Stream;
+    TPodFileInfo Info;
+    // Set when the loaded file does not look like the kind its extension names (KindCheck.h):
+    // shown after the report, nothing refused for it.
+    std::optional<std::string> KindWarning;
+    TPodTextures Textures;
+};
+
+// Empties file, then loads fileName into it, looks up its kind row and checks that the file
+// looks like that kind. Raises the loader's errors (the file cannot be opened, a checksum
+// error, a file too large); Name is set even then.
+void LoadPodFile(const std::string& fileName, TPodFile& file);
+
+// Finds the texture pages of the loaded content (after any textures already listed). Raises the
+// scan's errors; the textures found before the error stay.
+void ScanPodFile(TPodFile& file);
+
+// LoadPodFile, then ScanPodFile.
+void OpenPodFile(const std::string& fileName, TPodFile& file);
