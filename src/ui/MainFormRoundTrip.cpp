@@ -62,6 +62,8 @@ void TMainForm::CreateRoundTripCommands() {
 
     ExternalEditing = new TExternalEditing(this);
     connect(ExternalEditing, &TExternalEditing::Saved, this, &TMainForm::ExternalFileSaved);
+    connect(ExternalEditing, &TExternalEditing::Refused, this,
+            [this](int, const QString& reason) { ShowErrorBox(reason); });
 
     PreviewZoom = new TPreviewZoom(*ViewImage, *RectImage, this);
     // A new file or another node starts at 1:1; Import showing the texture again keeps the zoom.

@@ -17,15 +17,21 @@
 #include <algorithm>
 #include <new>
 
+#include "imaging/ImageFileReading.h"
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
+#include "pbdf/KindCheck.h"
 #include "pbdf/PodConst.h"
+#include "platform/FileStream.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/StreamErrors.h"
 #include "platform/TextUtils.h"
 #include "textures/TextureImages.h"
+#include "textures/TextureOverlaps.h"
 #include "ui/ExternalEditing.h"
 #include "ui/ImageControl.h"
 #include "ui/Memo.h"
@@ -380,9 +386,19 @@ void TMainForm::LoadFile(const QString& fullName) {
     if (!MayDiscardContent()) {
         return;
     }
+    const std::string file = LocalPath(fullName);
+    // A file that cannot be opened (a folder, a FIFO, one without read permission) is refused
+    // with the system's reason before anything changes: the window stays as it was.
+    try {
+        TFileStream probe(file, TFileStream::fmOpenRead);
+    } catch (const EFOpenError& e) {
+        throw EStreamError::NamingFile(
+            std::string(e.what()) +
+                (e.SystemError() ? " (" + e.SystemError().message() + ")" : std::string()),
+            file);
+    }
     ExternalEditing->StopAll();
     editorRemaps_.clear();
-    const std::string file = LocalPath(fullName);
     const QString name = FromLocal(ExtractFileName(file));
     const QString folder = FromLocal(ExtractFilePath(file));
     // Stored only when it changes: every store rewrites and flushes the settings file, which
@@ -449,7 +465,14 @@ void TMainForm::LoadFile(const QString& fullName) {
     for (const std::string& line : FileReportKindLines(info)) {
         InfoMemo->Add(QString::fromUtf8(line));
     }
+    // A file that does not look like its kind says so after the report; it opens as ever.
+    if (const auto warning = KindMismatchWarning(ExtractFileName(file), *PodStream, info,
+                                                 CheckFirstBlock(*PodStream, info))) {
+        InfoMemo->Add(QString());
+        InfoMemo->Add(QString::fromUtf8(*warning));
+    }
     ScanTextures(PodStream->Memory(), PodStream->Size(), info.Typ, info.Ver, Textures);
+    AddOverlapLine(name);
 
     // One node per texture, its rectangles under it; built whole, then inserted at once.
     QList<QTreeWidgetItem*> nodes;
@@ -469,6 +492,30 @@ void TMainForm::LoadFile(const QString& fullName) {
         throw;
     }
     TexsTreeView->addTopLevelItems(nodes);
+}
+
+void TMainForm::AddOverlapLine(const QString& name) {
+    const std::vector<int64_t> partners = OverlappingTextures(Textures, PodStream->Size());
+    QStringList sharing;
+    for (size_t i = 0; i < partners.size(); ++i) {
+        if (partners[i] >= 0) {
+            sharing.append(name + QLatin1Char('.') + QString::number(i));
+        }
+    }
+    if (sharing.isEmpty()) {
+        return;
+    }
+    // At most a few names: a crafted file may have thousands.
+    constexpr qsizetype kNamesShown = 8;
+    QString names = QStringList(sharing.mid(0, kNamesShown)).join(QStringLiteral(", "));
+    if (sharing.size() > kNamesShown) {
+        names += QStringLiteral(", ...");
+    }
+    InfoMemo->Add(QString());
+    InfoMemo->Add(QString::number(sharing.size()) +
+                  QStringLiteral(" textures share bytes with another (%1): an import into one "
+                                 "would change the other, and is refused")
+                      .arg(names));
 }
 
 void TMainForm::SelectCommand(QTreeWidgetItem* node) {
@@ -598,6 +645,7 @@ void TMainForm::ExportCommand() {
     TMemoryStream file;
     ExportTexture(*PodStream, Textures[static_cast<size_t>(index)], PictureFormat(*ExpoDialog),
                   file);
+    RefuseWritingOverInput(LocalPath(ExpoDialog->FileName), LocalPath(openedPath_));
     file.SaveToFile(LocalPath(ExpoDialog->FileName));
 }
 
@@ -608,7 +656,7 @@ void TMainForm::ImportCommand() {
         return;
     }
     TMemoryStream file;
-    file.LoadFromFile(LocalPath(ImpoDialog->FileName));
+    imaging::LoadImageFile(LocalPath(ImpoDialog->FileName), file);
     // A remap the user declines ends the command as a refusal does.
     const bool imported = ImportIntoTexture(
         index, PictureFormat(*ImpoDialog), file,
@@ -641,6 +689,7 @@ bool TMainForm::ImportIntoTexture(int index, TImageFormat format, TStream& image
     if (*after == before) {
         return true;
     }
+    RefuseImportThroughAnother(Textures, static_cast<size_t>(index), PodStream->Size());
     // The step writes the new bytes, once, as it is pushed (its first redo), and shows them
     // unless the caller shows the texture itself.
     const bool wasShowing = showChanges_;
@@ -657,6 +706,7 @@ void TMainForm::DumpCommand() {
     if (!DumpDialog->Execute()) {
         return;
     }
+    RefuseWritingOverInput(LocalPath(DumpDialog->FileName), LocalPath(openedPath_));
     PodStream->SaveContentToFile(LocalPath(DumpDialog->FileName));
 }
 

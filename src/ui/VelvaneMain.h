@@ -174,6 +174,8 @@ private:
     void OpenCommand();
     // Open's steps once the file is chosen; fullName is an absolute path.
     void LoadFile(const QString& fullName);
+    // After the report: the textures whose bytes lie over another's, when there are any.
+    void AddOverlapLine(const QString& name);
     void SelectCommand(QTreeWidgetItem* node);
     void ImportCommand();
     void ExportCommand();
