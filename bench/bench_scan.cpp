@@ -2,11 +2,17 @@
 // content holding a few directories. memchr looks for a byte the content lacks, so it reads
 // every byte; the scan should stay within a small factor of it. The candidate search alone is
 // measured in its SSE2 and AVX2 builds, to show what the AVX2 one buys.
+//
+// Then 16 MiB of crafted content, each against memchr over its own bytes and against an
+// ordinary 16 MiB scan: directories whose rectangle-count walks share one chain to the end
+// (once quadratic: 38 s), and one directory followed by a marker every 4 bytes (once 4 million
+// copies of it). Both should scan within 4x of the ordinary content.
 
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "BenchRatios.h"
@@ -50,6 +56,50 @@ const std::vector<uint8_t>& Content() {
         return bytes;
     }();
     return content;
+}
+
+constexpr size_t kCraftedBytes = size_t{16} << 20;
+
+// The three 16 MiB contents: ordinary (the first 16 MiB of the random content, two
+// directories in it), the shared chain, and the repeated directory.
+const std::vector<uint8_t>& Content16(int which) {
+    static const std::vector<uint8_t> contents[3] = {
+        std::vector<uint8_t>(Content().begin(),
+                             Content().begin() + static_cast<long>(kCraftedBytes)),
+        fixtures::SharedChainDirectories(kCraftedBytes / fixtures::kChainUnitBytes),
+        fixtures::RepeatedDirectory((kCraftedBytes - 200000) / 4),
+    };
+    return contents[which];
+}
+
+void BM_Scan16(benchmark::State& state, int which) {
+    const std::vector<uint8_t>& content = Content16(which);
+    for (auto _ : state) {
+        TPodTextures textures;
+        ScanTextures(content.data(), static_cast<int32_t>(content.size()), 1, 4, textures);
+        benchmark::DoNotOptimize(textures.data());
+        if (which == 2 && textures.size() != 1) {
+            state.SkipWithError("the repeated directory is not taken once");
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(content.size()));
+}
+
+void BM_Memchr16(benchmark::State& state, int which) {
+    const std::vector<uint8_t>& content = Content16(which);
+    if (std::memchr(content.data(), kAbsentByte, content.size()) != nullptr) {
+        state.SkipWithError("the content holds the byte memchr looks for");
+        return;
+    }
+    for (auto _ : state) {
+        const uint8_t* data = content.data();
+        benchmark::DoNotOptimize(data);
+        const void* hit = std::memchr(data, kAbsentByte, content.size());
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(content.size()));
 }
 
 void BM_ScanTextures(benchmark::State& state) {
@@ -118,7 +168,20 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("candidates/avx2", BM_CandidatesAvx2)
             ->Unit(benchmark::kMillisecond);
+        const char* const names[] = {"ordinary16", "chain16", "repeat16"};
+        for (int which = 0; which < 3; ++which) {
+            const std::string name = names[which];
+            benchmark::RegisterBenchmark(("scan/" + name).c_str(), BM_Scan16, which)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("memchr/" + name).c_str(), BM_Memchr16, which)
+                ->Unit(benchmark::kMillisecond);
+        }
         reporter.AddRatio("scan", "memchr");
+        for (const char* name : names) {
+            reporter.AddRatio(std::string("scan/") + name, std::string("memchr/") + name);
+        }
+        reporter.AddRatio("scan/chain16", "scan/ordinary16");
+        reporter.AddRatio("scan/repeat16", "scan/ordinary16");
         reporter.AddRatio("candidates/sse2", "memchr");
         reporter.AddRatio("candidates/avx2", "memchr");
         reporter.AddRatio("candidates/avx2", "candidates/sse2");

@@ -3,19 +3,23 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <exception>
+#include <new>
 #include <ostream>
 #include <string>
 
+#include "cli/CliCommandSupport.h"
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
 #include "cli/CliPackCommands.h"
 #include "cli/CliRegionCommands.h"
+#include "platform/TextUtils.h"
 
 namespace {
 constexpr const char* kUsage =
     "usage: velvane-cli <command> [options]\n"
     "commands: info, list, dump, save, export, export-all, import, import-all, pack "
-    "(velvane-cli --help)\n";
+    "(velvane-cli --help)\n"
+    "a file name that starts with '-' goes after --: velvane-cli info -- -x.bl3\n";
 
 // CLI11 reads numbers into long long; a texture index below 0 is caught by the command.
 struct TArgs {
@@ -51,6 +55,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     // wine), never an option, which CLI11 would otherwise take it for on Windows. Subcommands
     // inherit this.
     app.allow_windows_style_options(false);
+    app.footer("A file name that starts with '-' goes after --: velvane-cli info -- -x.bl3");
     TArgs a;
     const auto formatCheck = CLI::IsMember({"tga", "bmp", "png"}, CLI::ignore_case);
 
@@ -147,10 +152,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             app.exit(e, out, err);
             return 0;
         }
-        err << "velvane-cli: " << e.what() << '\n' << kUsage;
+        err << "velvane-cli: " << Utf8DisplayText(e.what()) << '\n' << kUsage;
         return 2;
     }
 
+    // Warnings about the files the command opens go out as they come, before its output.
+    SetWarningStream(&err);
     int status = 0;
     try {
         if (packs.Chosen()) {
@@ -186,19 +193,23 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         }
         CheckOutput(out);
     } catch (const TUsageError& e) {
-        err << "velvane-cli: " << e.what() << '\n' << kUsage;
+        err << "velvane-cli: " << Utf8DisplayText(e.what()) << '\n' << kUsage;
         return 2;
     } catch (const TCliError& e) {
-        err << "velvane-cli: " << e.what() << '\n';
+        err << "velvane-cli: " << Utf8DisplayText(e.what()) << '\n';
         if (!e.Note().empty()) {
-            err << "velvane-cli: " << e.Note() << '\n';
+            err << "velvane-cli: " << Utf8DisplayText(e.Note()) << '\n';
         }
         return 1;
     } catch (const EStreamError& e) {
-        err << "velvane-cli: " << DescribeError(e, "") << '\n';
+        err << "velvane-cli: " << Utf8DisplayText(DescribeError(e, "")) << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // Also what the libraries (CLI11, the JSON writer) raise when memory runs out.
+        err << "velvane-cli: out of memory\n";
         return 1;
     } catch (const std::exception& e) {
-        err << "velvane-cli: " << e.what() << '\n';
+        err << "velvane-cli: " << Utf8DisplayText(e.what()) << '\n';
         return 1;
     }
     return status;

@@ -1,23 +1,37 @@
 #include "cli/CliCommandSupport.h"
 
 #include <filesystem>
+#include <ostream>
 #include <system_error>
 
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
+#include "imaging/ImageFileReading.h"
 #include "imaging/ImageMessages.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/BackupSave.h"
 #include "platform/FileUtils.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
 #include "platform/TextUtils.h"
 
+namespace {
+std::ostream* warningStream = nullptr;
+} // namespace
+
+void SetWarningStream(std::ostream* warnings) {
+    warningStream = warnings;
+}
+
 void Open(const std::string& file, TPodFile& opened, bool scan) {
     Concerning(file, [&] {
+        LoadPodFile(file, opened);
+        if (opened.KindWarning && warningStream != nullptr) {
+            *warningStream << "velvane-cli: warning: " << Utf8DisplayText(*opened.KindWarning)
+                           << '\n';
+        }
         if (scan) {
-            OpenPodFile(file, opened);
-        } else {
-            LoadPodFile(file, opened);
+            ScanPodFile(opened);
         }
     });
 }
@@ -72,11 +86,14 @@ std::optional<TRemapMethod> RemapMethod(const std::string& name) {
 }
 
 void LoadImageFile(const std::string& path, TMemoryStream& image) {
-    image.LoadFromFile(path);
+    imaging::LoadImageFile(path, image);
 }
 
-void SaveImage(const TMemoryStream& image, const std::string& target) {
-    Concerning(target, [&] { image.SaveToFile(target); });
+void SaveImage(const TMemoryStream& image, const std::string& target, const std::string& input) {
+    Concerning(target, [&] {
+        RefuseWritingOverInput(target, input);
+        image.SaveToFile(target);
+    });
 }
 
 void MakeFolder(const std::string& folder) {

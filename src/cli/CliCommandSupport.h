@@ -3,6 +3,7 @@
 // checking a texture index, reading an image file, the folders of the batch commands, and
 // saving with the backup rule. Errors are raised as the commands raise them (CliCommands.h).
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -12,8 +13,12 @@
 #include "textures/PodFile.h"
 
 // Opens file as the window does: loaded and looked up, and scanned when the command needs its
-// textures; errors name the file.
+// textures; errors name the file. A warning that the file does not look like the kind its
+// extension names goes to the warning stream at once, before the command's output.
 void Open(const std::string& file, TPodFile& opened, bool scan);
+
+// Where Open writes its warnings (RunCli sets its standard error); none: nowhere.
+void SetWarningStream(std::ostream* warnings);
 
 // The format from the option (which the option parser admits only as tga, bmp or png), else
 // from the file name's extension, else a usage error; PNG is refused up front in a build
@@ -32,11 +37,13 @@ std::string TextureOfFile(const std::string& file, size_t index);
 // "nearest" or "dither" (any case, as the option parser gives them), else none.
 std::optional<TRemapMethod> RemapMethod(const std::string& name);
 
-// The whole image file at path, position 0.
+// The whole image file at path, position 0: a regular file no larger than a texture's image
+// can be (imaging/ImageFileReading.h).
 void LoadImageFile(const std::string& path, TMemoryStream& image);
 
-// Writes an image file made in memory to target.
-void SaveImage(const TMemoryStream& image, const std::string& target);
+// Writes an image file made in memory to target, refusing to write over input (the PBDF file
+// the image was made from) first.
+void SaveImage(const TMemoryStream& image, const std::string& target, const std::string& input);
 
 // Makes the folder an export writes into, with its parents; raises "Cannot create folder".
 void MakeFolder(const std::string& folder);

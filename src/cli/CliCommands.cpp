@@ -19,13 +19,14 @@
 #include "textures/TextureBatchImport.h"
 #include "textures/TextureImageFiles.h"
 #include "textures/TextureImages.h"
+#include "textures/TextureOverlaps.h"
 
 namespace {
 void ExportOne(TPodFile& opened, size_t index, TImageFormat format, const std::string& target) {
     TMemoryStream image;
     Concerning(TextureOfFile(opened.Name, index),
                [&] { ExportTexture(opened.Stream, opened.Textures[index], format, image); });
-    SaveImage(image, target);
+    SaveImage(image, target, opened.Name);
 }
 
 // The image file's bytes for the texture; with a remap method, a true-colour image for a
@@ -40,6 +41,94 @@ TTextureBytes ReadImageFile(TPodFile& opened, const TPodTexture& texture, TImage
 
 std::string TextureNodeName(const std::string& file, size_t index) {
     return ExtractFileName(file) + "." + std::to_string(index);
+}
+
+// A JSON string of text (valid UTF-8), escaped as the JSON writer escapes it.
+std::string JsonString(const std::string& text) {
+    return nlohmann::ordered_json(text).dump(-1, ' ', false,
+                                             nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// One texture of the list as the JSON writer indents it two levels down, written by hand: a
+// file of millions of textures would spend most of its time building a document of each.
+void WriteTextureJson(const TPodTexture& t, size_t index, int64_t overlap, std::string& out) {
+    const auto field = [&](const char* indent, const char* name, const std::string& value,
+                           bool last = false) {
+        out.append(indent).append("\"").append(name).append("\": ").append(value);
+        out.append(last ? "\n" : ",\n");
+    };
+    out.append("    {\n");
+    field("      ", "index", std::to_string(index));
+    field("      ", "width", std::to_string(t.Width));
+    field("      ", "height", std::to_string(t.Height));
+    field("      ", "palData", std::to_string(t.PalData));
+    field("      ", "pixData", std::to_string(t.PixData));
+    if (overlap >= 0) {
+        field("      ", "overlaps", std::to_string(overlap));
+    }
+    if (t.Rects.empty()) {
+        out.append("      \"rects\": []\n    }");
+        return;
+    }
+    out.append("      \"rects\": [\n");
+    for (size_t k = 0; k < t.Rects.size(); ++k) {
+        const TPodTextureRect& r = t.Rects[k];
+        out.append("        {\n");
+        field("          ", "name", JsonString(Latin1ToUtf8(r.NameText())));
+        field("          ", "left", std::to_string(r.Left));
+        field("          ", "top", std::to_string(r.Top));
+        field("          ", "right", std::to_string(r.Right));
+        field("          ", "bottom", std::to_string(r.Bottom));
+        field("          ", "extra", std::to_string(r.Extra), true);
+        out.append(k + 1 < t.Rects.size() ? "        },\n" : "        }\n");
+    }
+    out.append("      ]\n    }");
+}
+
+// The list as one JSON object, written a texture at a time as it goes out: a file of millions
+// of textures needs no document of them all in memory. The text is what dumping the whole
+// document with an indent of 2 gives.
+void WriteListJson(const TPodFile& opened, const std::vector<int64_t>& overlaps,
+                   std::ostream& out) {
+    using Json = nlohmann::ordered_json;
+    const TPodFileInfo& info = opened.Info;
+    Json head = {
+        {"file", opened.Name},
+        {"xorKey", opened.Stream.XorKey},
+        {"blockLength", opened.Stream.BlockLength},
+        {"size", opened.Stream.Size()},
+        {"kind",
+         {{"typ", info.Typ},
+          {"ver", info.Ver},
+          {"ext", info.Ext},
+          {"typeName", PodTypeNames[info.Typ < PodTypeCount ? info.Typ : 0]},
+          {"key", info.Key},
+          {"len", info.Len}}},
+    };
+    if (opened.KindWarning) {
+        head["warning"] = *opened.KindWarning;
+    }
+    head["textures"] = Json::array();
+    // The head with an empty list, opened up where the textures go.
+    std::string text = head.dump(2, ' ', false, Json::error_handler_t::replace);
+    const std::string emptyList = "\"textures\": []\n}";
+    text.resize(text.size() - emptyList.size());
+    if (opened.Textures.empty()) {
+        out << text << emptyList << '\n';
+        return;
+    }
+    text += "\"textures\": [\n";
+    for (size_t i = 0; i < opened.Textures.size(); ++i) {
+        if (i > 0) {
+            text += ",\n";
+        }
+        WriteTextureJson(opened.Textures[i], i, overlaps[i], text);
+        if (text.size() >= size_t{1} << 16) {
+            out << text;
+            text.clear();
+        }
+    }
+    out << text << "\n  ]\n}\n";
 }
 } // namespace
 
@@ -64,7 +153,10 @@ void DumpCommand(const std::string& file, const std::string& target, std::ostrea
         }
         return;
     }
-    Concerning(target, [&] { content.SaveContentToFile(target); });
+    Concerning(target, [&] {
+        RefuseWritingOverInput(target, file);
+        content.SaveContentToFile(target);
+    });
 }
 
 void SaveCommand(const std::string& file, const std::string& target) {
@@ -77,53 +169,29 @@ void SaveCommand(const std::string& file, const std::string& target) {
 void ListCommand(const std::string& file, bool json, std::ostream& out) {
     TPodFile opened;
     Open(file, opened, true);
+    const std::vector<int64_t> overlaps =
+        OverlappingTextures(opened.Textures, opened.Stream.Size());
     if (!json) {
+        // The file's name and the names from its content with control bytes escaped: one line
+        // an entry, and nothing that moves the terminal's cursor.
         for (size_t i = 0; i < opened.Textures.size(); ++i) {
             const TPodTexture& t = opened.Textures[i];
-            out << TextureNodeName(file, i) << "  " << t.Width << "x" << t.Height << " "
-                << (t.IsPaletted() ? "paletted" : "RGB565") << '\n';
+            out << Utf8DisplayText(TextureNodeName(file, i)) << "  " << t.Width << "x" << t.Height
+                << " " << (t.IsPaletted() ? "paletted" : "RGB565");
+            if (overlaps[i] >= 0) {
+                out << "  (its bytes overlap "
+                    << Utf8DisplayText(TextureNodeName(file, static_cast<size_t>(overlaps[i])))
+                    << ")";
+            }
+            out << '\n';
             for (const TPodTextureRect& r : t.Rects) {
-                out << "    " << r.NameText() << "  " << r.Left << "," << r.Top << " - " << r.Right
-                    << "," << r.Bottom << '\n';
+                out << "    " << Latin1DisplayText(r.NameText()) << "  " << r.Left << "," << r.Top
+                    << " - " << r.Right << "," << r.Bottom << '\n';
             }
         }
         return;
     }
-    nlohmann::ordered_json textures = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < opened.Textures.size(); ++i) {
-        const TPodTexture& t = opened.Textures[i];
-        nlohmann::ordered_json rects = nlohmann::ordered_json::array();
-        for (const TPodTextureRect& r : t.Rects) {
-            rects.push_back({{"name", Latin1ToUtf8(r.NameText())},
-                             {"left", r.Left},
-                             {"top", r.Top},
-                             {"right", r.Right},
-                             {"bottom", r.Bottom},
-                             {"extra", r.Extra}});
-        }
-        textures.push_back({{"index", i},
-                            {"width", t.Width},
-                            {"height", t.Height},
-                            {"palData", t.PalData},
-                            {"pixData", t.PixData},
-                            {"rects", rects}});
-    }
-    const TPodFileInfo& info = opened.Info;
-    nlohmann::ordered_json doc = {
-        {"file", file},
-        {"xorKey", opened.Stream.XorKey},
-        {"blockLength", opened.Stream.BlockLength},
-        {"size", opened.Stream.Size()},
-        {"kind",
-         {{"typ", info.Typ},
-          {"ver", info.Ver},
-          {"ext", info.Ext},
-          {"typeName", PodTypeNames[info.Typ < PodTypeCount ? info.Typ : 0]},
-          {"key", info.Key},
-          {"len", info.Len}}},
-        {"textures", textures},
-    };
-    out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    WriteListJson(opened, overlaps, out);
 }
 
 void ExportCommand(const std::string& file, long long index, const std::string& target,
@@ -148,7 +216,7 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
         for (; written < count; ++written) {
             const std::string target = TextureImagePath(folder, file, written, chosen);
             ExportOne(opened, written, chosen, target);
-            out << target << '\n';
+            out << Utf8DisplayText(target) << '\n';
         }
     } catch (const TCliError& e) {
         throw TCliError(e.what(), "export-all stopped after writing " + std::to_string(written) +
@@ -164,6 +232,8 @@ void ImportCommand(const std::string& file, long long index, const std::string& 
     const size_t i = CheckedIndex(opened, index);
     const TPodTexture& texture = opened.Textures[i];
     RefuseUnsavable(opened.Stream, file);
+    Concerning(TextureOfFile(file, i),
+               [&] { RefuseImportThroughAnother(opened.Textures, i, opened.Stream.Size()); });
     const TTextureBytes converted = Concerning(
         image, [&] { return ReadImageFile(opened, texture, chosen, image, RemapMethod(remap)); });
     Concerning(TextureOfFile(file, i), [&] {
@@ -171,7 +241,9 @@ void ImportCommand(const std::string& file, long long index, const std::string& 
             throw EStreamError("Internal error");
         }
     });
-    SaveTo(opened, output.empty() ? file : output);
+    const std::string target = output.empty() ? file : output;
+    Concerning(target, [&] { RefuseWritingOverInput(target, image); });
+    SaveTo(opened, target);
 }
 
 void ImportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
@@ -184,6 +256,7 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
     RequireFolder(folder);
     // Every image is read and checked before the content changes; a refusal writes nothing.
     TTextureBatchImport batch(opened.Stream, opened.Textures);
+    const std::string target = output.empty() ? file : output;
     size_t withoutImage = 0;
     for (size_t i = 0; i < opened.Textures.size(); ++i) {
         const std::vector<TTextureImageFile> found = FindTextureImages(folder, file, i, chosen);
@@ -201,15 +274,40 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
                                " (keep one, or choose one with --format)");
         }
         const TTextureImageFile& image = found.front();
+        Concerning(target, [&] { RefuseWritingOverInput(target, image.Path); });
         TTextureBytes converted = Concerning(image.Path, [&] {
             return ReadImageFile(opened, opened.Textures[i], image.Format, image.Path,
                                  RemapMethod(remap));
         });
-        Concerning(TextureOfFile(file, i), [&] { batch.Add(i, image.Path, std::move(converted)); });
+        Concerning(TextureOfFile(file, i), [&] {
+            const size_t changedBefore = batch.Changed();
+            batch.Add(i, image.Path, std::move(converted));
+            // Only an image that changes the texture writes through another.
+            if (batch.Changed() != changedBefore) {
+                RefuseImportThroughAnother(opened.Textures, i, opened.Stream.Size());
+            }
+        });
+    }
+    if (opened.Textures.empty()) {
+        throw TCliError("nothing to import: " + ExtractFileName(file) + " has no textures");
+    }
+    if (withoutImage == opened.Textures.size()) {
+        const std::string ext =
+            chosen ? std::string(".") + ImageFormatExtension(*chosen) : ".tga, .bmp or .png";
+        throw TCliError("nothing to import: no image in " + folder + " is named for a texture of " +
+                        ExtractFileName(file) + " (looked for " + ExtractFileName(file) + ".INDEX" +
+                        ext + ", INDEX from 0 to " + std::to_string(opened.Textures.size() - 1) +
+                        ")");
+    }
+    const std::string counts = std::to_string(batch.Changed()) + " imported, " +
+                               std::to_string(batch.Unchanged()) + " unchanged, " +
+                               std::to_string(withoutImage) + " without an image";
+    if (batch.Changed() == 0) {
+        // Nothing would change: no save, no backup.
+        out << counts << "; nothing to save, " << Utf8DisplayText(target) << " not written\n";
+        return;
     }
     batch.Write();
-    const std::string target = output.empty() ? file : output;
     SaveTo(opened, target);
-    out << batch.Changed() << " imported, " << batch.Unchanged() << " unchanged, " << withoutImage
-        << " without an image; saved " << target << '\n';
+    out << counts << "; saved " << Utf8DisplayText(target) << '\n';
 }

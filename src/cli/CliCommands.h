@@ -27,6 +27,7 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
 void ImportCommand(const std::string& file, long long index, const std::string& image,
                    const std::string& format, const std::string& output,
                    const std::string& remap = "");
-// Imports DIR/NAME.i.EXT, as export-all names them, into every texture that has one; one save.
+// Imports DIR/NAME.i.EXT, as export-all names them, into every texture that has one; one save,
+// and none when no image changes anything. A folder without any such image is an error.
 void ImportAllCommand(const std::string& file, const std::string& folder, const std::string& format,
                       const std::string& output, std::ostream& out, const std::string& remap = "");

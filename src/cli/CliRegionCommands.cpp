@@ -67,7 +67,7 @@ void ExportRegionCommand(const std::string& file, long long index, const std::st
         ExportRegion(opened.Stream, opened.Textures[chosenRegion.Texture], chosenRegion.Region,
                      chosen, image);
     });
-    SaveImage(image, target);
+    SaveImage(image, target, file);
 }
 
 void ImportRegionCommand(const std::string& file, long long index, const std::string& rect,
@@ -120,8 +120,8 @@ void ExportAllRegionsCommand(const std::string& file, const std::string& folder,
                 ExportRegion(opened.Stream, opened.Textures[f.Texture], f.Region, f.Format, image);
             });
             const std::string target = RegionImagePath(folder, f.File);
-            SaveImage(image, target);
-            out << target << '\n';
+            SaveImage(image, target, file);
+            out << Utf8DisplayText(target) << '\n';
             ++written;
         }
         // Last, so that a manifest is there only when every image it names is.
@@ -129,8 +129,8 @@ void ExportAllRegionsCommand(const std::string& file, const std::string& folder,
         const std::string text = RegionManifestText(file, opened.Textures, files);
         TMemoryStream bytes;
         bytes.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
-        SaveImage(bytes, manifest);
-        out << manifest << '\n';
+        SaveImage(bytes, manifest, file);
+        out << Utf8DisplayText(manifest) << '\n';
         ++written;
     } catch (const TCliError& e) {
         throw TCliError(e.what(), "export-all stopped after writing " + std::to_string(written) +

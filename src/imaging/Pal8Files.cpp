@@ -137,8 +137,7 @@ void TgaToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
 
 void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width, int32_t height) {
     const auto [fileHeader, info] = ReadBmpHeaders(image);
-    if (info.biBitCount != 8 || info.biCompression != 0 || info.biClrUsed == 0 ||
-        info.biClrUsed > PaletteEntries) {
+    if (info.biBitCount != 8 || info.biCompression != 0 || info.biClrUsed > PaletteEntries) {
         RefuseFile(PodConst::SUncompressedPal8888);
     }
     const bool topDown = info.biHeight < 0;
@@ -152,7 +151,9 @@ void BmpToPal8(TStream& image, TStream& pixels, TStream& palette, int32_t width,
     // table; skip the rest of it so the table is read where it actually starts.
     const int64_t infoSize = std::max<int64_t>(info.biSize, TBmpInfoHeader::ByteSize);
     SkipBytes(image, infoSize - TBmpInfoHeader::ByteSize);
-    const auto colorCount = static_cast<int32_t>(info.biClrUsed);
+    // A count of 0 is the format's way of saying "all 256 colours".
+    const auto colorCount =
+        info.biClrUsed == 0 ? PaletteEntries : static_cast<int32_t>(info.biClrUsed);
     std::array<uint8_t, BmpColorTableSize> table;
     image.ReadBuffer(table.data(), 4 * colorCount);
     TPalette entries{};

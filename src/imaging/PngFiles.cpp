@@ -3,8 +3,12 @@
 // ignored), narrowed as they narrow it. A paletted texture is written as an 8-bit indexed PNG
 // with its 256 palette entries and read only from an indexed PNG (1, 2, 4 or 8 bits an index);
 // indices pass unchanged and palette entries the file lacks become black. Interlaced files are
-// read too. A file libpng cannot read, or of another kind, is refused as not the PNG the
-// texture needs. Importers read the whole image before they write either destination.
+// read too. A file without the PNG signature, or of another kind, is refused as not the PNG
+// the texture needs; a PNG that breaks off or that libpng finds damaged is refused as damaged,
+// with libpng's reason. Once the rows are complete, the image data still to come is measured
+// from the chunk headers before libpng reads on: a file whose compressed image data goes on
+// far past its rows (which could inflate to gigabytes of nothing) is refused as damaged without
+// inflating it. Importers read the whole image before they write either destination.
 //
 // libpng reports errors by a long jump back to a setjmp. Every call that lets libpng run sets
 // the jump first, in a function of TPngReader or TPngWriter that holds no object with a
@@ -14,9 +18,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <exception>
 #include <limits>
+#include <string>
 
 #include "imaging/ConverterSupport.h"
 #include "imaging/Palette.h"
@@ -31,16 +37,84 @@ namespace {
 constexpr const char* kRgbPng = "8-bit RGB PNG";
 constexpr const char* kIndexedPng = "8-bit indexed PNG";
 
-// The stream libpng reads from or writes to, and the error it raised inside a callback.
+constexpr int64_t kSignatureBytes = 8;
+constexpr int64_t kChunkHeaderBytes = 8; // length and type
+constexpr int64_t kChunkCrcBytes = 4;
+// Compressed image data allowed after the last row's: the end of the compressed stream and its
+// checksum take a few bytes. libpng has read up to 8 KiB ahead of the rows as well, so no more
+// than about 12 KiB is ever inflated past them.
+constexpr int64_t kImageDataPastRows = 4096;
+
+// Follows the chunks of the file as libpng reads it: where the next chunk starts, and where the
+// data of the chunk being read ends when it is image data.
+class TChunkTracker {
+public:
+    void Track(const uint8_t* bytes, int64_t count) {
+        const int64_t end = consumed_ + count;
+        for (int64_t at = consumed_; at < end;) {
+            if (at < kSignatureBytes) {
+                signature_[static_cast<size_t>(at)] = bytes[at - consumed_];
+                ++at;
+            } else if (at < nextChunk_) {
+                at = std::min(end, nextChunk_);
+            } else {
+                const int64_t k = at - nextChunk_;
+                header_[static_cast<size_t>(k)] = bytes[at - consumed_];
+                ++at;
+                if (k == kChunkHeaderBytes - 1) {
+                    const int64_t length = (int64_t{header_[0]} << 24) | (header_[1] << 16) |
+                                           (header_[2] << 8) | header_[3];
+                    imageData_ = IsImageData(header_.data() + 4);
+                    dataEnd_ = nextChunk_ + kChunkHeaderBytes + length;
+                    nextChunk_ = dataEnd_ + kChunkCrcBytes;
+                }
+            }
+        }
+        consumed_ = end;
+    }
+
+    // The file began with the PNG signature: what goes wrong after it is damage, not another
+    // kind of file.
+    bool HasSignature() const {
+        return consumed_ >= kSignatureBytes && png_sig_cmp(signature_.data(), 0, 8) == 0;
+    }
+    int64_t Consumed() const { return consumed_; }
+    int64_t NextChunk() const { return nextChunk_; }
+    // Image data bytes of the chunk being read that libpng has not read yet.
+    int64_t ImageDataLeftInChunk() const {
+        return imageData_ && dataEnd_ > consumed_ ? dataEnd_ - consumed_ : 0;
+    }
+
+    static bool IsImageData(const uint8_t* type) {
+        return type[0] == 'I' && type[1] == 'D' && type[2] == 'A' && type[3] == 'T';
+    }
+
+private:
+    int64_t consumed_ = 0;                // bytes handed to libpng
+    int64_t nextChunk_ = kSignatureBytes; // where the next chunk's header starts
+    int64_t dataEnd_ = 0;                 // where the data of the chunk being read ends
+    bool imageData_ = false;              // the chunk being read is image data (IDAT)
+    std::array<uint8_t, kSignatureBytes> signature_{};
+    std::array<uint8_t, kChunkHeaderBytes> header_{};
+};
+
+// The stream libpng reads from or writes to, the error it raised inside a callback, libpng's
+// reason for the error it raised, and the chunks read so far.
 struct TPngIo {
     TStream& Stream;
     std::exception_ptr Error;
+    std::string Reason;
+    TChunkTracker Chunks;
 };
 
 void SilentWarning(png_structp, png_const_charp) {}
 
-// libpng's default prints to standard error; the converters raise their own messages.
-[[noreturn]] void SilentError(png_structp png, png_const_charp) {
+// libpng's default prints to standard error; the converters raise their own messages, keeping
+// libpng's reason for a damaged file.
+[[noreturn]] void SilentError(png_structp png, png_const_charp message) {
+    if (auto* io = static_cast<TPngIo*>(png_get_error_ptr(png)); io != nullptr) {
+        io->Reason = message != nullptr ? message : "";
+    }
     png_longjmp(png, 1);
 }
 
@@ -68,8 +142,9 @@ void ReadFromStream(png_structp png, png_bytep out, png_size_t count) {
         io->Error = std::current_exception();
     }
     if (!complete) {
-        png_error(png, "read");
+        png_error(png, "the file is cut short");
     }
+    io->Chunks.Track(out, static_cast<int64_t>(count));
 }
 
 void WriteToStream(png_structp png, png_bytep bytes, png_size_t count) {
@@ -89,8 +164,8 @@ void NoFlush(png_structp) {}
 // One read of a PNG file from a stream's position.
 class TPngReader {
 public:
-    explicit TPngReader(TStream& image) : io_{image, nullptr} {
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+    explicit TPngReader(TStream& image) : io_{image, nullptr, {}, {}}, start_(image.GetPosition()) {
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, SilentError, SilentWarning);
         info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
         if (info_ == nullptr) {
             png_destroy_read_struct(&png_, nullptr, nullptr);
@@ -112,7 +187,7 @@ public:
         const bool rgb = colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA;
         if (indexed ? colorType != PNG_COLOR_TYPE_PALETTE
                     : !(rgb && png_get_bit_depth(png_, info_) == 8)) {
-            Refuse(indexed);
+            RefuseFile(indexed ? kIndexedPng : kRgbPng);
         }
         const auto layout = MeasurePixels(width, height, indexed ? 1 : 2, indexed ? 1 : 3, 0);
         if (!layout || png_get_image_width(png_, info_) != static_cast<png_uint_32>(width) ||
@@ -168,25 +243,67 @@ private:
             png_set_strip_alpha(png_);
             png_set_bgr(png_); // rows as the TGA and BMP converters hold them
         }
-        png_set_interlace_handling(png_);
+        const int passes = png_set_interlace_handling(png_);
         png_read_update_info(png_, info_);
         if (png_get_rowbytes(png_, info_) != static_cast<png_size_t>(fileRow)) {
             return false;
         }
-        png_read_image(png_, rowPointers_.data());
+        // As png_read_image does it, but the image data still to come is measured before the
+        // last row, whose reading inflates whatever follows the rows.
+        const auto height = static_cast<png_uint_32>(rowPointers_.size());
+        for (int pass = 0; pass < passes; ++pass) {
+            for (png_uint_32 y = 0; y < height; ++y) {
+                if (pass + 1 == passes && y + 1 == height && !ImageDataEndsWithRows(fileRow)) {
+                    io_.Reason = "its image data goes on far past its rows";
+                    return false;
+                }
+                png_read_row(png_, rowPointers_[y], nullptr);
+            }
+        }
         png_read_end(png_, nullptr);
         return true;
     }
 
-    // A stream error met by libpng passes unchanged; anything else is a file not of the kind.
+    // Whether the compressed image data still to come, the last row's included, is no more
+    // than that row and the end of the stream can take: measured from the chunk headers, read
+    // here directly, before libpng would inflate it. The stream is left where libpng is.
+    bool ImageDataEndsWithRows(int32_t fileRow) {
+        // A row compresses to little more than its bytes (and its filter byte), even stored.
+        const int64_t allowed = kImageDataPastRows + int64_t{fileRow} + fileRow / 8 + 64;
+        TStream& stream = io_.Stream;
+        const TChunkTracker& chunks = io_.Chunks;
+        int64_t left = chunks.ImageDataLeftInChunk();
+        int64_t at = chunks.NextChunk();
+        std::array<uint8_t, kChunkHeaderBytes> header;
+        while (left <= allowed && at <= std::numeric_limits<int32_t>::max() - start_) {
+            stream.SetPosition(static_cast<int32_t>(start_ + at));
+            if (stream.Read(header.data(), kChunkHeaderBytes) != kChunkHeaderBytes ||
+                !TChunkTracker::IsImageData(header.data() + 4)) {
+                break;
+            }
+            const int64_t length =
+                (int64_t{header[0]} << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+            left += length;
+            at += kChunkHeaderBytes + length + kChunkCrcBytes;
+        }
+        stream.SetPosition(static_cast<int32_t>(start_ + chunks.Consumed()));
+        return left <= allowed;
+    }
+
+    // A stream error met by libpng passes unchanged; a file with the PNG signature that libpng
+    // could not read is damaged, with libpng's reason; anything else is a file not of the kind.
     [[noreturn]] void Refuse(bool indexed) const {
         if (io_.Error) {
             std::rethrow_exception(io_.Error);
+        }
+        if (io_.Chunks.HasSignature()) {
+            throw EDamagedImageFile("Damaged PNG file: " + io_.Reason);
         }
         RefuseFile(indexed ? kIndexedPng : kRgbPng);
     }
 
     TPngIo io_;
+    int64_t start_; // the stream's position where the file starts
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
     std::vector<png_bytep> rowPointers_;
@@ -195,7 +312,7 @@ private:
 // One write of a PNG file at a stream's position.
 class TPngWriter {
 public:
-    explicit TPngWriter(TStream& dest) : io_{dest, nullptr} {
+    explicit TPngWriter(TStream& dest) : io_{dest, nullptr, {}, {}} {
         png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
         info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
         if (info_ == nullptr) {

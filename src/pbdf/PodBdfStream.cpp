@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "pbdf/PbdfCodec.h"
@@ -108,6 +109,7 @@ void TPodBdfStream::Clear() {
     SetCapacity(0);
     size_ = 0;
     position_ = 0;
+    TrailingBytes.clear();
 }
 
 void TPodBdfStream::Reset() {
@@ -155,6 +157,28 @@ void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     position_ = size_;
     if (decoder.ChecksumError()) {
         throw EStreamError::NamingFile(FormatText(PodConst::SChecksumError, fileName), fileName);
+    }
+    if (BlockLength > 0) {
+        ReadTrailingBytes(file, fileSize, decoder.ContentWords());
+    }
+}
+
+void TPodBdfStream::ReadTrailingBytes(TFileStream& file, int64_t fileSize, size_t contentWords) {
+    const auto blocks = static_cast<int64_t>(contentWords / static_cast<size_t>(BlockLength - 1));
+    const int64_t blockBytes = blocks * BlockLength * int64_t{sizeof(uint32_t)};
+    if (blockBytes >= fileSize) {
+        return;
+    }
+    try {
+        TrailingBytes.resize(static_cast<size_t>(fileSize - blockBytes));
+        file.SetPosition(static_cast<int32_t>(blockBytes));
+        file.ReadBuffer(TrailingBytes.data(), static_cast<int32_t>(TrailingBytes.size()));
+    } catch (const std::bad_alloc&) {
+        Clear();
+        throw EOutOfMemory();
+    } catch (...) {
+        Clear();
+        throw;
     }
 }
 
@@ -212,23 +236,36 @@ void WriteXorWords(const uint32_t* plain, size_t words, uint32_t xorKey, TStream
 // BlockLength - 1 data words, each followed by its plain checksum; the first block by XOR,
 // later ones chained when the key is 0x7A64. Unblocked with a key: every whole word XOR the
 // key. Raw (no blocks, key 0): the bytes as they are.
+// A blocked file's bytes after its last whole block follow the blocks as they were read.
 void TPodBdfStream::SaveToFile(const std::string& fileName) const {
+    RefuseBlockLengthOne(fileName);
+    TSafeFileWriter out(fileName);
+    WriteEncoded(out, fileName);
+    out.Commit();
+}
+
+void TPodBdfStream::RefuseBlockLengthOne(const std::string& fileName) const {
     if (BlockLength == 1) {
         // A block of one word holds no data: nothing could be saved. Refuse before writing.
         throw EStreamError::NamingFile("Cannot save a file with a block length of 1: " + fileName,
                                        fileName);
     }
-    TSafeFileWriter out(fileName);
+}
+
+void TPodBdfStream::WriteEncoded(TStream& out, const std::string& fileName) const {
+    RefuseBlockLengthOne(fileName);
     const auto* plain = reinterpret_cast<const uint32_t*>(memory_);
     const size_t words = static_cast<size_t>(size_) / 4;
     if (BlockLength > 0) {
         WriteBlocks(plain, words, XorKey, static_cast<size_t>(BlockLength), out);
+        if (!TrailingBytes.empty()) {
+            out.WriteBuffer(TrailingBytes.data(), static_cast<int32_t>(TrailingBytes.size()));
+        }
     } else if (XorKey != 0) {
         WriteXorWords(plain, words, XorKey, out);
     } else {
         SaveToStream(out);
     }
-    out.Commit();
 }
 
 bool CanSaveEncoded(const TPodBdfStream& stream) {

@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/BufferStream.h"
+
+class TFileStream;
 
 class TPodBdfStream : public TBufferStream {
 public:
@@ -34,6 +37,11 @@ public:
     // Writes the content encoded with XorKey and BlockLength; see the class comment of the
     // writer in the source. The file is replaced only once it is complete.
     void SaveToFile(const std::string& fileName) const;
+    // What SaveToFile writes, into out at its position. Raises the error SaveToFile raises for
+    // a BlockLength of 1 before writing anything (fileName names the file in it).
+    void WriteEncoded(TStream& out, const std::string& fileName) const;
+    // Raises that error for a BlockLength of 1, a block without data, which cannot be saved.
+    void RefuseBlockLengthOne(const std::string& fileName) const;
     // Writes the Size bytes of content, unchanged, into stream at its position.
     void SaveToStream(TStream& stream) const;
     // Writes the Size bytes of content, unchanged, to fileName (the dump), straight from the
@@ -48,11 +56,16 @@ public:
 
     uint32_t XorKey = 0;     // key of the loaded file; 0 after Reset
     int32_t BlockLength = 0; // block length in words, checksum included; 0: no blocks
+    // The bytes of a blocked file after its last whole block, as they were read (no part of the
+    // content); a save writes them back after the blocks, so that a file saved unchanged is the
+    // file opened, byte for byte. Empty after Clear and for an unblocked file.
+    std::vector<uint8_t> TrailingBytes;
 
     // The largest content a stream holds: the greatest multiple of 4096 below 2^31.
     static constexpr int32_t MaxCapacity = 0x7FFFF000;
 
 private:
+    void ReadTrailingBytes(TFileStream& file, int64_t fileSize, size_t contentWords);
     // Rounds newCapacity up to a multiple of 4096 in place and returns the buffer for it.
     uint8_t* Realloc(int32_t& newCapacity);
     void SetCapacity(int32_t newCapacity);

@@ -14,21 +14,32 @@ namespace {
 int Fd(TFileStream::THandle handle) {
     return static_cast<int>(handle);
 }
+
+// A FIFO, device or socket holds no file's bytes: a device like /dev/zero would give endless
+// bytes, /dev/null none, a FIFO whatever another program writes.
+std::error_code NotRegular() {
+    return FileRefusalCode(EFileRefusal::NotRegularFile);
+}
 } // namespace
 
 TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fileName) {
     int fd = -1;
     if (mode == fmOpenRead) {
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: opening a FIFO would otherwise wait for a writer for ever. What was
+        // opened is looked at through the descriptor, so it is the file that is then read.
+        fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             throw EFOpenError(fileName, ErrnoCode(errno));
         }
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-            const int reason = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const std::error_code reason = S_ISDIR(st.st_mode)   ? ErrnoCode(EISDIR)
+                                           : S_ISREG(st.st_mode) ? ErrnoCode(errno)
+                                                                 : NotRegular();
             ::close(fd);
-            throw EFOpenError(fileName, ErrnoCode(reason));
+            throw EFOpenError(fileName, reason);
         }
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         // Advisory: writers that honour locks wait while we read.
         (void)::flock(fd, LOCK_SH | LOCK_NB);
     } else {

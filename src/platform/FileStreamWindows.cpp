@@ -46,6 +46,11 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fil
         if (h == INVALID_HANDLE_VALUE) {
             throw EFOpenError(fileName, OpenFailure(name));
         }
+        // A device (NUL, CON) or a pipe holds no file's bytes.
+        if (::GetFileType(h) != FILE_TYPE_DISK) {
+            ::CloseHandle(h);
+            throw EFOpenError(fileName, FileRefusalCode(EFileRefusal::NotRegularFile));
+        }
         if (IsFolder(h)) {
             ::CloseHandle(h);
             throw EFOpenError(fileName, std::make_error_code(std::errc::is_a_directory));

@@ -33,3 +33,12 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to);
 
 // Gives the file a second name (a hard link), never replacing an existing to.
 bool LinkFileNoReplace(const std::string& from, const std::string& to);
+
+// Copies the file from to the new name to (never replacing an existing to), with from's
+// permission bits (and, where the process may set them, owner and group), flushed to the disk.
+// Returns false, leaving no to behind, when that fails.
+bool CopyFileNoReplace(const std::string& from, const std::string& to);
+
+// Whether the two names lead to one and the same file (links followed): same device and inode,
+// on Windows same volume and file index. False when either cannot be looked at.
+bool SameFile(const std::string& a, const std::string& b);

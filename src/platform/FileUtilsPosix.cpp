@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/FileSystemFallbacks.h"
 #include "platform/FileUtils.h"
@@ -62,4 +63,64 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to) {
 
 bool LinkFileNoReplace(const std::string& from, const std::string& to) {
     return HardLink(from, to);
+}
+
+namespace {
+// Copies every byte of in to out; false when a read or write fails.
+bool CopyBytes(int in, int out) {
+    std::vector<char> buffer(size_t{1} << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+} // namespace
+
+bool CopyFileNoReplace(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    struct stat st {};
+    const int out = ::fstat(in, &st) == 0
+                        ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
+                        : -1;
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    (void)::fchown(out, st.st_uid, st.st_gid); // only root may give a file away
+    const bool copied =
+        CopyBytes(in, out) && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    ::close(in);
+    if (::close(out) != 0 || !copied) {
+        ::unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

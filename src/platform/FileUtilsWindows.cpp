@@ -33,3 +33,32 @@ bool LinkFileNoReplace(const std::string& from, const std::string& to) {
     }
     return ::CreateHardLinkW(WidePath(to).c_str(), WidePath(from).c_str(), nullptr) != 0;
 }
+
+bool CopyFileNoReplace(const std::string& from, const std::string& to) {
+    // With bFailIfExists an existing to is never replaced; the copy keeps from's attributes.
+    return ::CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), TRUE) != 0;
+}
+
+namespace {
+// The volume and file index of the file name leads to; false when it cannot be opened.
+bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = ::CreateFileW(WidePath(name).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    return known;
+}
+} // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    return FileIdentity(a, first) && FileIdentity(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}

@@ -13,6 +13,33 @@
 #include <cstdint>
 #include <string>
 
+// What stands at a write's target, looked at before anything is written, and how it is written:
+enum class TTargetKind {
+    Absent,     // nothing yet: a new file is linked into place
+    File,       // a regular file of one name: replaced whole by a rename
+    LinkedFile, // a regular file of several names (hard links): written into in place, so
+                // that every name keeps showing it
+    Stream,     // a character device, FIFO or socket: written into directly, as a stream
+};
+
+struct TWriteTarget {
+    TTargetKind Kind = TTargetKind::Absent;
+    // The file to write: for a symbolic link, the file its chain of links leads to (relative
+    // links taken from the folder of the link), so that the link stays a link; else the name
+    // given. A stream keeps the name given.
+    std::string Path;
+};
+
+// Looks at what is at targetName without following it, then follows symbolic links. Raises
+// EFCreateError(targetName) with the reason for a target no write may go to: a folder, a block
+// device, a chain of links that loops.
+TWriteTarget InspectWriteTarget(const std::string& targetName);
+
+// Opens a Stream target for writing, as TFileStream::THandle. A FIFO no program reads from is
+// refused at once (EFCreateError(targetName), EFileRefusal::NoReader), never waited for; a
+// socket is connected to.
+std::intptr_t OpenStreamTarget(const TWriteTarget& target, const std::string& targetName);
+
 struct TPendingFile {
     // The open file as TFileStream::THandle: a descriptor on POSIX, a HANDLE on Windows.
     std::intptr_t Handle = -1;
@@ -25,14 +52,23 @@ struct TPendingFile {
 // else named by PendingNameTemplate.
 TPendingFile CreatePendingFile(const std::string& targetName);
 
-// Makes the written file the target: sets its permission bits (those of the file it replaces,
-// else the usual 0666 less umask; on Windows the replaced file's attributes and access rights),
+// Makes the written file the target: sets its owner, group and permission bits (those of the
+// file it replaces, as far as the process may set them, else the usual 0666 less umask; on
+// Windows the replaced file's attributes and access rights),
 // flushes it to the disk and gives it the target's name in one atomic step (TSafeFileWriter
 // then flushes the folder).
 // Closes the file in every case. On success the file
 // holds no temporary name any more; on failure (EWriteError, EFCreateError(target)) the target
 // is as it was and DiscardPendingFile removes what is left.
 void PublishPendingFile(TPendingFile& file, const std::string& targetName);
+
+// The LinkedFile way: copies the written file's bytes into the target file itself (its names,
+// owner and permission bits stay as they are), cuts it to their length and flushes it. Room for
+// a longer file is reserved before the first old byte is overwritten, so a full disk fails
+// with the target as it was; a failure after that point (or a crash) leaves the target part
+// new, part old. Closes the file in every case; raises EWriteError or EFCreateError(targetName),
+// with overwritten set to whether any old byte had been overwritten by then.
+void CopyPendingFileInto(TPendingFile& file, const std::string& targetName, bool& overwritten);
 
 // Closes the file and removes the temporary name, where there still is one.
 void DiscardPendingFile(TPendingFile& file);

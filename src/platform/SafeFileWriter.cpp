@@ -10,13 +10,28 @@
 namespace {
 thread_local TFolderFlushBatch* activeBatch = nullptr;
 
-TPendingFile CheckedPendingFile(const std::string& targetName) {
-    if (const std::error_code refusal = TSafeFileWriter::TargetRefusal(targetName)) {
+} // namespace
+
+TSafeFileWriter::TOpened TSafeFileWriter::Open(const std::string& targetName) {
+    TOpened opened{InspectWriteTarget(targetName), {}};
+    if (opened.Target.Kind == TTargetKind::Stream) {
+        opened.Pending.Handle = OpenStreamTarget(opened.Target, targetName);
+        return opened;
+    }
+    if (const std::error_code refusal = TargetRefusal(opened.Target.Path)) {
         throw EFCreateError(targetName, refusal);
     }
-    return CreatePendingFile(targetName);
+    opened.Pending = CreatePendingFile(opened.Target.Path);
+    return opened;
 }
-} // namespace
+
+void RefuseWritingOverInput(const std::string& target, const std::string& input) {
+    if (SameFile(target, input)) {
+        throw EStreamError::NamingFile("Cannot create file " + target + ": it is the input file " +
+                                           input + ", which this command does not replace",
+                                       target);
+    }
+}
 
 std::error_code TSafeFileWriter::TargetRefusal(const std::string& targetName) {
     // A folder, or a file nobody may write (its owner's write bit clear; on Windows its
@@ -37,12 +52,13 @@ std::error_code TSafeFileWriter::TargetRefusal(const std::string& targetName) {
 }
 
 TSafeFileWriter::TSafeFileWriter(const std::string& targetName)
-    : TSafeFileWriter(targetName, CheckedPendingFile(targetName)) {}
+    : TSafeFileWriter(targetName, Open(targetName)) {}
 
-TSafeFileWriter::TSafeFileWriter(const std::string& targetName, TPendingFile pending)
-    : TFileStream(pending.Handle, targetName), targetName_(targetName) {
+TSafeFileWriter::TSafeFileWriter(const std::string& targetName, TOpened opened)
+    : TFileStream(opened.Pending.Handle, targetName), targetName_(targetName),
+      target_(std::move(opened.Target)) {
     // The stream owns the descriptor until Commit() takes it back.
-    pending_.Name = std::move(pending.Name);
+    pending_.Name = std::move(opened.Pending.Name);
 }
 
 TSafeFileWriter::~TSafeFileWriter() {
@@ -57,11 +73,21 @@ void TSafeFileWriter::Commit() {
     if (Handle() == NoHandle) {
         throw EWriteError(); // an earlier Commit() failed and discarded the file
     }
+    if (target_.Kind == TTargetKind::Stream) {
+        // Every byte has gone out already; there is no file to flush or name.
+        committed_ = true;
+        return;
+    }
     pending_.Handle = Handle();
     ReleaseHandle();
-    PublishPendingFile(pending_, targetName_);
+    if (target_.Kind == TTargetKind::LinkedFile) {
+        CopyPendingFileInto(pending_, target_.Path, partlyWritten_);
+        committed_ = true;
+        return;
+    }
+    PublishPendingFile(pending_, target_.Path);
     committed_ = true;
-    const std::string folder = FolderOfTarget(targetName_);
+    const std::string folder = FolderOfTarget(target_.Path);
     if (!TFolderFlushBatch::Defer(folder)) {
         FlushFolder(folder);
     }

@@ -12,6 +12,13 @@
 //   out.Commit();                // raises EWriteError when the flush fails, EFCreateError(name)
 //                                // when the rename fails
 //
+// What is at the target decides how it is written (TWriteTarget, looked at first, without
+// following it): a regular file is replaced as above; a symbolic link is followed, and the file
+// it leads to is replaced (the link stays a link); a file with several hard links is written
+// into in place once the temporary file is complete, so that all its names keep showing it; a
+// character device, FIFO or socket is written into directly, with no temporary file, no
+// rename and nothing to flush (Commit() only marks the end).
+//
 // The operating system's part lives in PendingFile.h and its platform's source.
 
 #include <set>
@@ -28,19 +35,37 @@ public:
 
     void Commit();
 
+    // What was at the target when the writer was made, and so how it is written.
+    const TWriteTarget& Target() const { return target_; }
+    // After a failed Commit() into a file of several names (written in place): whether old
+    // bytes had been overwritten, so that the target is no longer the old file.
+    bool TargetPartlyWritten() const { return partlyWritten_; }
+
     // Why the writer refuses the target (a folder: is_a_directory; a read-only file:
     // permission_denied), or an empty code when it does not.
     static std::error_code TargetRefusal(const std::string& targetName);
 
 private:
-    TSafeFileWriter(const std::string& targetName, TPendingFile pending);
+    struct TOpened {
+        TWriteTarget Target;
+        TPendingFile Pending; // no name and the stream target's handle, for a Stream
+    };
+    static TOpened Open(const std::string& targetName);
+    TSafeFileWriter(const std::string& targetName, TOpened opened);
 
     std::string targetName_;
+    TWriteTarget target_;
     // The temporary file: its name from the start, its descriptor once Commit() takes it back
     // from the stream.
     TPendingFile pending_;
     bool committed_ = false;
+    bool partlyWritten_ = false;
 };
+
+// Raises an EStreamError naming both when target leads to the very file input does (a link or
+// a second name of it included): a command writes its output over its own input only where
+// saving that file is its job.
+void RefuseWritingOverInput(const std::string& target, const std::string& input);
 
 // While one is alive on this thread, the safe writers' folder flushes wait for its end, where
 // every folder met is flushed once: a command writing many files into one folder (export-all)

@@ -14,6 +14,27 @@ EStreamError EStreamError::NamingFile(const std::string& message, const std::str
     return {message, fileName, systemError};
 }
 
+namespace {
+class TFileRefusalCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "velvane file refusal"; }
+    std::string message(int value) const override {
+        switch (static_cast<EFileRefusal>(value)) {
+        case EFileRefusal::NotRegularFile:
+            return "not a regular file";
+        case EFileRefusal::NoReader:
+            return "a FIFO that no program reads from";
+        }
+        return "refused";
+    }
+};
+} // namespace
+
+std::error_code FileRefusalCode(EFileRefusal refusal) {
+    static const TFileRefusalCategory category;
+    return {static_cast<int>(refusal), category};
+}
+
 std::error_code ErrnoCode(int errnoValue) {
     return errnoValue == 0 ? std::error_code()
                            : std::error_code(errnoValue, std::generic_category());

@@ -32,6 +32,14 @@ private:
     std::string namedFile_;
 };
 
+// Reasons of the program's own for refusing a file, carried as a system's reason is, so that a
+// message reads "Cannot open file fifo.bl4 (not a regular file)".
+enum class EFileRefusal {
+    NotRegularFile = 1, // a FIFO, device, socket or the like where a file's bytes are wanted
+    NoReader,           // a FIFO that no program reads from: writing would wait for ever
+};
+std::error_code FileRefusalCode(EFileRefusal refusal);
+
 // An errno value as an error code (0 gives an empty code). errno values are the generic
 // category's everywhere; Windows' GetLastError codes become the errno value they stand for
 // where there is one, else stay in system_category (WindowsErrors.h).
@@ -65,6 +73,14 @@ public:
 // (the size refusal is a plain EStreamError). Told apart so that an import can try the file
 // another way, as a true-colour image for a paletted page.
 class EUnsupportedImageFile : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// An image file of the right kind that cannot be read whole: cut short, or damaged inside
+// ("Damaged PNG file: ..."). Told apart from EUnsupportedImageFile so that an import does not
+// try a damaged file another way and report the other way's refusal instead.
+class EDamagedImageFile : public EStreamError {
 public:
     using EStreamError::EStreamError;
 };

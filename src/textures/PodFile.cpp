@@ -1,12 +1,18 @@
 #include "textures/PodFile.h"
 
+#include "pbdf/KindCheck.h"
+#include "platform/FileUtils.h"
+
 void LoadPodFile(const std::string& fileName, TPodFile& file) {
     file.Name = fileName;
     file.Textures.clear();
     file.Info = TPodFileInfo{};
     file.Stream.Reset();
+    file.KindWarning.reset();
     file.Stream.LoadFromFile(fileName);
     file.Info = GetPodFileInfo(fileName);
+    file.KindWarning = KindMismatchWarning(ExtractFileName(fileName), file.Stream, file.Info,
+                                           CheckFirstBlock(file.Stream, file.Info));
 }
 
 void ScanPodFile(TPodFile& file) {

@@ -9,6 +9,7 @@
 // A caller that shows the report before the scan, and keeps it when the scan fails (the
 // window), calls the two steps itself.
 
+#include <optional>
 #include <string>
 
 #include "pbdf/PodBdfStream.h"
@@ -19,12 +20,15 @@ struct TPodFile {
     std::string Name; // as given to LoadPodFile
     TPodBdfStream Stream;
     TPodFileInfo Info;
+    // Set when the loaded file does not look like the kind its extension names (KindCheck.h):
+    // shown after the report, nothing refused for it.
+    std::optional<std::string> KindWarning;
     TPodTextures Textures;
 };
 
-// Empties file, then loads fileName into it and looks up its kind row. Raises the loader's
-// errors (the file cannot be opened, a checksum error, a file too large); Name is set even
-// then.
+// Empties file, then loads fileName into it, looks up its kind row and checks that the file
+// looks like that kind. Raises the loader's errors (the file cannot be opened, a checksum
+// error, a file too large); Name is set even then.
 void LoadPodFile(const std::string& fileName, TPodFile& file);
 
 // Finds the texture pages of the loaded content (after any textures already listed). Raises the

@@ -15,12 +15,28 @@
 //   directory claims; textures of earlier directories stay, none of this directory's.
 // - After a directory the scan goes on one byte past its last rectangle record, or one byte
 //   past the hit when the rectangle lists end before it, so the scan always moves forward.
+// - A directory is taken once. When no zero byte follows a directory, every later marker walks
+//   back to the same zero byte; such a hit adds nothing (it counts as a hit, like one whose
+//   texture count is 0 or less), where it used to give the same textures again and again.
+// - A hit that walks back to the zero byte of an earlier hit (which added nothing, or whose
+//   directory was taken) passes over every later hit up to the next zero byte, which would walk
+//   back to the same zero byte too: content of markers without zero bytes scans at the speed
+//   of a search for a zero byte.
+// - The scan stays linear however the rectangle counts are laid out. A walk over the counts
+//   that runs past the end leaves landmarks (TWalkLandmarks): counts with the number of steps
+//   left from there to the end. A later walk that meets one knows at once whether it gets
+//   through (and then walks on) or fails. Walks through the same counts to the end, one per
+//   hit, would otherwise cost the square of the content. A directory whose texture count cannot
+//   fit in the bytes after it (4 bytes a count at least) ends the same way, only that its counts
+//   are still walked, once, for a negative count the walk would meet.
 // - Pixel offsets are summed in 64 bits; an offset beyond the largest stream position is held
 //   at INT32_MAX, where every read through the stream fails, as it does for any offset past the
 //   content's end.
 
+#include "platform/CpuFeatures.h"
 #include "textures/PodTextures.h"
 #include "textures/ScanCandidates.h"
+#include "textures/WalkLandmarks.h"
 
 #include "imaging/Palette.h"
 #include "platform/StreamErrors.h"
@@ -31,6 +47,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -75,13 +92,14 @@ public:
     TextureScanner(const uint8_t* content, int32_t size, uint8_t typ, uint8_t ver,
                    TPodTextures& textures)
         : content_(content), size_(size), typ_(typ), paletted_(ver == 3 || ver == 6 || ver == 8),
-          textures_(textures) {}
+          textures_(textures),
+          next_(HaveAvx2() ? scancandidates::NextAvx2 : scancandidates::NextSse2) {}
 
     void Run() {
         const int32_t limit = size_ - kScanTailBytes;
         int32_t o = 0;
         while (o < limit) {
-            o = scancandidates::Next(content_, o, limit);
+            o = next_(content_, o, limit);
             if (o >= limit) {
                 break;
             }
@@ -98,21 +116,40 @@ private:
     int64_t TakeHit(int32_t o) {
         const int64_t hitsBefore = hits_++;
         const int32_t z = ZeroBelow(o);
-        if (z < kCountToZeroByte || z == unreadableZero_) {
+        // Zero bytes of later hits never lie lower, so the last zero byte that yielded nothing
+        // and the last directory taken are the only ones a hit can find again.
+        if (z == emptyZero_ || z == takenZero_) {
+            return PastHitsOfTheSameZero(o);
+        }
+        if (z < kCountToZeroByte) {
+            emptyZero_ = z;
             return int64_t{o} + 1;
         }
         const int32_t textureCount = ReadInt(content_ + z - kCountToZeroByte);
-        if (textureCount <= 0) {
-            return int64_t{o} + 1;
-        }
         int64_t rectsEnd = 0;
-        if (!MeasureDirectory(z, textureCount, rectsEnd)) {
-            unreadableZero_ = z;
+        if (textureCount <= 0 || !MeasureDirectory(z, textureCount, rectsEnd)) {
+            emptyZero_ = z;
             return int64_t{o} + 1;
         }
         const bool flagged = ReadWord(content_ + z - kFlagToZeroByte) != 0;
         AppendDirectory(z, textureCount, flagged, rectsEnd, hitsBefore);
+        takenZero_ = z;
         return std::max<int64_t>(rectsEnd, o) + 1;
+    }
+
+    // The offset after the next zero byte at or past o (or the end), for a hit whose zero byte
+    // an earlier hit found already: every hit up to the next zero byte walks back to the same
+    // one and yields nothing, so they are passed over at once. They would count as hits, but
+    // the size rules only ask whether any hit came before, which the earlier hit answers.
+    int64_t PastHitsOfTheSameZero(int32_t o) {
+        const void* zero = std::memchr(content_ + o, 0, static_cast<size_t>(size_ - o));
+        if (zero == nullptr) {
+            return size_;
+        }
+        const auto next = static_cast<int32_t>(static_cast<const uint8_t*>(zero) - content_);
+        nearestZero_ = next;
+        zeroSearchedTo_ = next + 1;
+        return int64_t{next} + 1;
     }
 
     // The nearest zero byte below o, or -1. Hits come in rising order, so bytes below
@@ -135,10 +172,19 @@ private:
     // a count or a rectangle list runs past the end; sets rectsEnd to the byte after the last
     // record otherwise. Every count read moves q on by 4 bytes at least, so the walk ends
     // within the content whatever the texture count.
-    bool MeasureDirectory(int32_t z, int32_t textureCount, int64_t& rectsEnd) const {
+    // Walks known to run past the end let a later walk that meets them stop there (see the
+    // file's comment).
+    bool MeasureDirectory(int32_t z, int32_t textureCount, int64_t& rectsEnd) {
         int64_t q = int64_t{z} - kRectCountToZeroByte;
+        walk_.clear();
         for (int32_t i = 0; i < textureCount; ++i) {
+            int32_t known = 0;
+            if (landmarks_.Find(q, known) && textureCount - i > known) {
+                RememberFailedWalk(known);
+                return false;
+            }
             if (size_ - q < 4) {
+                RememberFailedWalk(0);
                 return false;
             }
             const int32_t rectCount = ReadInt(content_ + q);
@@ -147,14 +193,26 @@ private:
                                    HexOffset(int64_t{z} - kCountToZeroByte) +
                                    ": negative rectangle count");
             }
-            q += 4;
-            if (rectCount > (size_ - q) / kRectRecordBytes) {
+            // rectCount > (size_ - q - 4) / kRectRecordBytes, without a division in the walk.
+            if (int64_t{rectCount} * kRectRecordBytes > size_ - q - 4) {
+                RememberFailedWalk(0);
                 return false;
             }
-            q += int64_t{rectCount} * kRectRecordBytes;
+            walk_.push_back(static_cast<int32_t>(q));
+            q += 4 + int64_t{rectCount} * kRectRecordBytes;
         }
         rectsEnd = q;
         return true;
+    }
+
+    // Notes the landmarks among the counts of the walk just made (walk_), which ran past the
+    // end stepsAfter steps after its last count.
+    void RememberFailedWalk(int32_t stepsAfter) {
+        try {
+            landmarks_.NoteWalk(walk_, stepsAfter);
+        } catch (const std::bad_alloc&) {
+            // The scan stays correct without them, only slower.
+        }
     }
 
     // Reads the measured directory's textures and appends them all, or none when memory runs
@@ -238,11 +296,16 @@ private:
     const uint8_t typ_;
     const bool paletted_;
     TPodTextures& textures_;
-    int64_t hits_ = 0;            // marker hits so far, those that yielded nothing included
-    int64_t flaggedSized_ = 0;    // textures already sized in flagged directories
-    int32_t zeroSearchedTo_ = 0;  // bytes below this were searched for zero bytes
-    int32_t nearestZero_ = -1;    // the highest zero byte below zeroSearchedTo_, or -1
-    int32_t unreadableZero_ = -1; // zero byte of the last directory found to run past the end
+    int64_t hits_ = 0;           // marker hits so far, those that yielded nothing included
+    int64_t flaggedSized_ = 0;   // textures already sized in flagged directories
+    int32_t zeroSearchedTo_ = 0; // bytes below this were searched for zero bytes
+    int32_t nearestZero_ = -1;   // the highest zero byte below zeroSearchedTo_, or -1
+    // The candidate search this processor runs best, chosen once.
+    int32_t (*const next_)(const uint8_t*, int32_t, int32_t);
+    int32_t emptyZero_ = -2;    // zero byte (or -1, none) of the last hit that yielded nothing
+    int32_t takenZero_ = -2;    // zero byte of the last directory taken
+    std::vector<int32_t> walk_; // offsets of the counts of the walk being made
+    TWalkLandmarks landmarks_{size_}; // of the walks that ran past the end
 };
 
 } // namespace

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "imaging/FormatConverters.h"
+#include "imaging/IndexedPixels.h"
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
+#include "imaging/Rgb565Pixels.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/StreamErrors.h"
+#include "platform/TextUtils.h"
 
 namespace {
 // The byte count of the texture's pixels, refused when it would not fit a stream.
@@ -22,6 +26,36 @@ int32_t PixelBytes(const TPodTexture& texture) {
 
 bool LiesInside(const TPodBdfStream& content, int64_t offset, int64_t count) {
     return offset >= 0 && offset + count <= content.Size();
+}
+
+// Refuses a texture whose pixels (or palette) do not lie inside the content, saying so.
+void CheckInsideContent(const TPodBdfStream& content, const TPodTexture& texture,
+                        int32_t pixelBytes) {
+    const auto refuse = [&](const char* what, int32_t offset, int32_t count) {
+        throw EStreamError("Texture cut short: its " + std::string(what) + " at $" +
+                           Hex8(static_cast<uint32_t>(offset)) + " (" + std::to_string(count) +
+                           " bytes) run past the end of the content ($" +
+                           Hex8(static_cast<uint32_t>(content.Size())) + " bytes)");
+    };
+    if (texture.IsPaletted() && !LiesInside(content, texture.PalData, imaging::PaletteBytes)) {
+        refuse("palette bytes", texture.PalData, imaging::PaletteBytes);
+    }
+    if (!LiesInside(content, texture.PixData, pixelBytes)) {
+        refuse("pixels", texture.PixData, pixelBytes);
+    }
+}
+
+// Runs an importer; an image file that ends before the importer has all it needs is refused
+// as cut short (its other errors pass as they are).
+template <class Importer> void CatchCutShort(Importer&& importer) {
+    try {
+        importer();
+    } catch (const EReadError& e) {
+        if (e.SystemError()) {
+            throw;
+        }
+        throw EDamagedImageFile("Image file cut short: it ends before its pixels do");
+    }
 }
 
 // The count bytes at offset into into, at position 0: one copy, into memory sized once (or
@@ -41,6 +75,7 @@ void ReadAt(TPodBdfStream& content, int32_t offset, TMemoryStream& into, int32_t
 void ReadTextureBytes(TPodBdfStream& content, const TPodTexture& texture, TMemoryStream& pixels,
                       TMemoryStream& palette) {
     const int32_t pixelBytes = PixelBytes(texture);
+    CheckInsideContent(content, texture, pixelBytes);
     if (texture.IsPaletted()) {
         ReadAt(content, texture.PalData, palette, imaging::PaletteBytes);
     }
@@ -50,9 +85,7 @@ void ReadTextureBytes(TPodBdfStream& content, const TPodTexture& texture, TMemor
 void ExportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,
                    TStream& dest) {
     const int32_t pixelBytes = PixelBytes(texture);
-    if (!LiesInside(content, texture.PixData, pixelBytes)) {
-        throw EReadError();
-    }
+    CheckInsideContent(content, texture, pixelBytes);
     TMemoryStream palette;
     if (texture.IsPaletted()) {
         ReadAt(content, texture.PalData, palette, imaging::PaletteBytes);
@@ -97,10 +130,7 @@ bool WriteTextureBytes(TPodBdfStream& content, const TPodTexture& texture,
         return false;
     }
     // Writing past the end would grow the content instead of patching the texture.
-    if (!LiesInside(content, texture.PixData, pixelBytes) ||
-        (texture.IsPaletted() && !LiesInside(content, texture.PalData, imaging::PaletteBytes))) {
-        throw EReadError();
-    }
+    CheckInsideContent(content, texture, pixelBytes);
     if (texture.IsPaletted()) {
         content.SetPosition(texture.PalData);
         content.WriteBuffer(palette.Memory(), imaging::PaletteBytes);
@@ -124,15 +154,51 @@ std::optional<TRemapMethod> TRemapChoice::Choose(const std::string& refusal) con
 }
 
 namespace {
-// The bytes the importer of the texture's form and the format makes of the image.
+// An indexed image (8-bit TGA or BMP with a colour map, indexed PNG) for a direct-colour page,
+// as editors save a page of few colours by themselves: its colours, narrowed to RGB565. Raises
+// as the indexed importer of the format does.
+void ExpandIndexedImage(const TFormatConverters& converters, TStream& image,
+                        const TPodTexture& texture, TMemoryStream& pixels) {
+    TMemoryStream indices;
+    TMemoryStream entries;
+    converters.ToPal8(image, indices, entries, texture.Width, texture.Height);
+    imaging::TPalette palette;
+    std::copy_n(entries.Memory(), imaging::PaletteBytes, palette.begin());
+    std::vector<uint8_t> bgr(static_cast<size_t>(texture.Width) * 3);
+    pixels.SetSize(static_cast<int32_t>(texture.PixelBytes()));
+    for (int32_t y = 0; y < texture.Height; ++y) {
+        const int64_t row = int64_t{y} * texture.Width;
+        imaging::ExpandIndices(indices.Memory() + row, palette, bgr.data(), texture.Width);
+        imaging::ReduceBgrRow(bgr.data(), pixels.Memory() + 2 * row, texture.Width);
+    }
+    pixels.SetPosition(0);
+}
+
+// The bytes the importer of the texture's form and the format makes of the image; an indexed
+// image for a direct-colour page comes in its colours. A cut image is refused as cut short.
 TTextureBytes ConvertTextureImage(const TPodTexture& texture, TImageFormat format, TStream& image) {
     TTextureBytes converted;
     const TFormatConverters& converters = ConvertersOf(format);
     if (texture.IsPaletted()) {
-        converters.ToPal8(image, converted.Pixels, converted.Palette, texture.Width,
-                          texture.Height);
-    } else {
-        converters.ToRgb565(image, converted.Pixels, texture.Width, texture.Height);
+        CatchCutShort([&] {
+            converters.ToPal8(image, converted.Pixels, converted.Palette, texture.Width,
+                              texture.Height);
+        });
+        return converted;
+    }
+    const int32_t start = image.GetPosition();
+    try {
+        CatchCutShort(
+            [&] { converters.ToRgb565(image, converted.Pixels, texture.Width, texture.Height); });
+    } catch (const EUnsupportedImageFile& refusal) {
+        // Perhaps an indexed image of the page; any other file keeps the first refusal.
+        image.SetPosition(start);
+        try {
+            CatchCutShort(
+                [&] { ExpandIndexedImage(converters, image, texture, converted.Pixels); });
+        } catch (const EUnsupportedImageFile&) {
+            throw refusal;
+        }
     }
     return converted;
 }
@@ -181,9 +247,11 @@ TMemoryStream ReadImageForRemap(TImageFormat format, TStream& image, int32_t wid
                                 const EUnsupportedImageFile& refusal, bool chosenBeforehand) {
     TMemoryStream trueColor;
     try {
-        ConvertersOf(format).ToRgb888(image, trueColor, width, height);
+        CatchCutShort([&] { ConvertersOf(format).ToRgb888(image, trueColor, width, height); });
     } catch (const EUnsupportedImageFile&) {
         throw refusal;
+    } catch (const EDamagedImageFile&) {
+        throw; // a true-colour image of the page, cut short or damaged: that is what to mend
     } catch (const EStreamError&) {
         if (!chosenBeforehand) {
             throw refusal;

@@ -33,8 +33,8 @@ struct TTextureBytes {
 };
 
 // Copies the texture's pixel bytes (and, for a paletted texture, its 768 palette bytes) into
-// pixels and palette, both at position 0. Raises "Stream read error" when they do not lie
-// inside the content.
+// pixels and palette, both at position 0. Raises "Texture cut short: ..." (saying which bytes,
+// where) when they do not lie inside the content.
 void ReadTextureBytes(TPodBdfStream& content, const TPodTexture& texture, TMemoryStream& pixels,
                       TMemoryStream& palette);
 TTextureBytes ReadTextureBytes(TPodBdfStream& content, const TPodTexture& texture);
@@ -98,9 +98,9 @@ imaging::TPalette ReadTexturePalette(TPodBdfStream& content, const TPodTexture& 
 
 // A true-colour image of width x height read in full colour for a remap, once the indexed
 // importer refused it with refusal: an image that is not true colour either is refused as that
-// importer refused it, and so is a true-colour image of another size or a damaged one, unless
-// the remap was chosen beforehand, when the true-colour reader's message (the size) is the one
-// that matters. Pixels of blue, green, red, the top row first.
+// importer refused it, and so is a true-colour image of another size, unless the remap was
+// chosen beforehand, when the true-colour reader's message (the size) is the one that matters;
+// a cut or damaged true-colour image says so. Pixels of blue, green, red, the top row first.
 TMemoryStream ReadImageForRemap(TImageFormat format, TStream& image, int32_t width, int32_t height,
                                 const EUnsupportedImageFile& refusal, bool chosenBeforehand);
 

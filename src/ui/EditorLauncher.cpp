@@ -29,10 +29,11 @@ QStringList EditorInvocation(const QString& command, const QString& file) {
     if (words.isEmpty()) {
         return words;
     }
+    // %f stands for the file wherever it is in an argument ("--file=%f" too).
     bool placed = false;
     for (qsizetype i = 1; i < words.size(); ++i) {
-        if (words[i] == FilePlaceholder) {
-            words[i] = file;
+        if (words[i].contains(FilePlaceholder)) {
+            words[i].replace(FilePlaceholder, file);
             placed = true;
         }
     }

@@ -1,11 +1,11 @@
 #pragma once
 // The program that opens a texture's image file for editing. The user's choice is kept in the
 // settings as a command line: a program (a path, or a name found on the PATH) and optional
-// arguments, quoted as in a shell ("gimp", "/opt/krita/bin/krita --nosplash"); an argument
-// "%f" stands for the file, which otherwise goes last. With no choice set, the desktop's
-// application for the file's type opens it. The program is started directly, with an argument
-// list and no shell, so nothing in a file name can change what runs; the window does not wait
-// for it.
+// arguments, quoted as in a shell ("gimp", "/opt/krita/bin/krita --nosplash"); "%f" stands
+// for the file wherever it is in an argument ("%f", "--file=%f"), else the file goes last. With
+// no choice set, the desktop's application for the file's type opens it. The program is started
+// directly, with an argument list and no shell, so nothing in a file name can change what runs;
+// the window does not wait for it.
 
 #include <QString>
 #include <QStringList>

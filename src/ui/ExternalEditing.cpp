@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include "imaging/ImageFileReading.h"
 #include "platform/MemoryStream.h"
 #include "platform/StreamErrors.h"
 
@@ -207,11 +208,24 @@ bool TExternalEditing::HasUnreadChange(const TSession& session, const TFileStamp
 void TExternalEditing::ReadAndReport(int texture, TSession& session) {
     session.Changed = false;
     session.ReadStamp = TFileStamp::Of(session.Path);
-    QFile file(session.Path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read as any image file of an import is: a regular file, no larger than an image of a
+    // texture can be, its size checked before a byte is read.
+    TMemoryStream image;
+    try {
+        imaging::LoadImageFile(QFile::encodeName(session.Path).toStdString(), image);
+    } catch (const EFOpenError& e) {
+        if (e.SystemError() != FileRefusalCode(EFileRefusal::NotRegularFile)) {
+            return; // gone or locked meanwhile: the next change is read
+        }
+        emit Refused(texture, QString::fromUtf8(e.what()) + QStringLiteral(" (") +
+                                  QString::fromStdString(e.SystemError().message()) +
+                                  QLatin1Char(')'));
+        return;
+    } catch (const EStreamError& e) {
+        emit Refused(texture, QString::fromUtf8(e.what()));
         return;
     }
-    const QByteArray content = file.readAll();
+    const QByteArray content(reinterpret_cast<const char*>(image.Memory()), image.Size());
     const QByteArray hash = HashOf(content);
     if (hash == session.KnownHash) {
         return;

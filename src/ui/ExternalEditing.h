@@ -76,6 +76,9 @@ public:
 signals:
     // The editor saved content, new for texture, in its file.
     void Saved(int texture, const QByteArray& content);
+    // The editor left in texture's file something no image of a texture can be (far too large,
+    // or not a regular file): not read, for the reason given.
+    void Refused(int texture, const QString& reason);
 
 private:
     struct TSession {

@@ -11,7 +11,10 @@
 #include "imaging/Palette.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
+#include "pbdf/KindCheck.h"
 #include "platform/FileUtils.h"
+#include "platform/SafeFileWriter.h"
+#include "textures/TextureOverlaps.h"
 #include "ui/LocalPath.h"
 #include "ui/TextureChange.h"
 
@@ -95,12 +98,19 @@ void TPodDocument::Load(const QString& path) {
     for (const std::string& line : FormatFileReport(file_.Stream, file_.Info, separator)) {
         report_.append(QString::fromUtf8(line));
     }
+    // A file that does not look like its kind says so after the report; it opens as ever.
+    if (const auto warning = KindMismatchWarning(ExtractFileName(file), file_.Stream, file_.Info,
+                                                 CheckFirstBlock(file_.Stream, file_.Info))) {
+        report_.append(QString());
+        report_.append(QString::fromUtf8(*warning));
+    }
     // A failed scan keeps the report and the textures found before it: the content is loaded
     // and can be dumped or saved.
     std::exception_ptr scanError;
     try {
         ScanPodFile(file_);
         scanned_ = true;
+        AddOverlapLine();
     } catch (...) {
         scanError = std::current_exception();
     }
@@ -108,6 +118,30 @@ void TPodDocument::Load(const QString& path) {
     if (scanError) {
         std::rethrow_exception(scanError);
     }
+}
+
+void TPodDocument::AddOverlapLine() {
+    const std::vector<int64_t> partners = OverlappingTextures(file_.Textures, file_.Stream.Size());
+    QStringList sharing;
+    for (size_t i = 0; i < partners.size(); ++i) {
+        if (partners[i] >= 0) {
+            sharing.append(TextureName(static_cast<int>(i)));
+        }
+    }
+    if (sharing.isEmpty()) {
+        return;
+    }
+    // At most a few names: a crafted file may have thousands.
+    constexpr qsizetype kNamesShown = 8;
+    QString names = QStringList(sharing.mid(0, kNamesShown)).join(QStringLiteral(", "));
+    if (sharing.size() > kNamesShown) {
+        names += QStringLiteral(", ...");
+    }
+    report_.append(QString());
+    report_.append(QString::number(sharing.size()) +
+                   QStringLiteral(" textures share bytes with another (%1): an import into one "
+                                  "would change the other, and is refused")
+                       .arg(names));
 }
 
 bool TPodDocument::IsLoadedFile(const QString& target) const {
@@ -133,7 +167,14 @@ bool TPodDocument::Save(const QString& target, const TAskReplace& askReplace) {
     return true;
 }
 
+void TPodDocument::RefuseWritingOverLoaded(const QString& target) const {
+    if (!path_.isEmpty()) {
+        RefuseWritingOverInput(LocalPath(target), LocalPath(path_));
+    }
+}
+
 void TPodDocument::Dump(const QString& target) const {
+    RefuseWritingOverLoaded(target);
     file_.Stream.SaveContentToFile(LocalPath(target));
 }
 
@@ -156,6 +197,7 @@ TPodDocument::TImportResult TPodDocument::Import(int index, TImageFormat format,
     if (*after == before) {
         return TImportResult::Unchanged;
     }
+    RefuseImportThroughAnother(file_.Textures, static_cast<size_t>(index), file_.Stream.Size());
     // Nothing is written before the push: its first redo is the write.
     undoStack_->push(new TTextureChange(
         QStringLiteral("Import ") + TextureName(index), index, std::move(before), std::move(*after),

@@ -91,13 +91,16 @@ public:
     // or last saved here, it is replaced only when askReplace allows it. Whether it was saved;
     // a save sets the clean state. Raises the writer's errors, target then as it was.
     bool Save(const QString& target, const TAskReplace& askReplace);
-    // Writes the decoded content, raw, to target.
+    // Refuses, naming both, a target that is the file loaded: only Save writes over it.
+    void RefuseWritingOverLoaded(const QString& target) const;
+    // Writes the decoded content, raw, to target (never the file loaded).
     void Dump(const QString& target) const;
     // Writes texture index, a whole image file of the format, into dest.
     void Export(int index, TImageFormat format, TStream& dest);
     // Reads the image file for texture index as the importers and remap say
     // (ReadTextureImport), and writes it as one undo step named "Import " and the texture's
-    // name. Raises the importers' refusals, the content then unchanged.
+    // name. Raises the importers' refusals, and refuses a texture whose bytes lie over
+    // another's; the content then unchanged.
     TImportResult Import(int index, TImageFormat format, TStream& image,
                          const TRemapChoice& remap = {});
 
@@ -116,6 +119,8 @@ signals:
 private:
     // The one write of texture bytes into the content: an import step's redo and undo.
     void WriteTexture(int index, const TTextureBytes& bytes);
+    // After the report: the textures whose bytes lie over another's, when there are any.
+    void AddOverlapLine();
     // Whether target names the file loaded.
     bool IsLoadedFile(const QString& target) const;
 

@@ -15,10 +15,13 @@
 
 #include <new>
 
+#include "imaging/ImageFileReading.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/PodConst.h"
+#include "platform/FileStream.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
+#include "platform/StreamErrors.h"
 #include "textures/TextureRegion.h"
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
@@ -140,6 +143,8 @@ void TMainForm::ConnectDocument() {
             [this](int texture, const QByteArray& content) {
                 Guarded([&] { ExternalFileSaved(texture, content); });
             });
+    connect(ExternalEditing, &TExternalEditing::Refused, this,
+            [this](int, const QString& reason) { ShowErrorBox(reason); });
     connect(Document, &TPodDocument::Closed, ExternalEditing, &TExternalEditing::StopAll);
 }
 
@@ -235,6 +240,16 @@ void TMainForm::LoadFile(const QString& fullName) {
         return;
     }
     const std::string file = LocalPath(fullName);
+    // A file that cannot be opened (a folder, a FIFO, one without read permission) is refused
+    // with the system's reason before anything changes: the window stays as it was.
+    try {
+        TFileStream probe(file, TFileStream::fmOpenRead);
+    } catch (const EFOpenError& e) {
+        throw EStreamError::NamingFile(
+            std::string(e.what()) +
+                (e.SystemError() ? " (" + e.SystemError().message() + ")" : std::string()),
+            file);
+    }
     const QString name = FromLocal(ExtractFileName(file));
     const QString folder = FromLocal(ExtractFilePath(file));
     // Stored only when it changes: every store rewrites and flushes the settings file, which
@@ -410,6 +425,7 @@ void TMainForm::ExpoButtonClick() {
     }
     TMemoryStream file;
     Document->Export(index, PictureFormat(*ExpoDialog), file);
+    Document->RefuseWritingOverLoaded(ExpoDialog->FileName);
     file.SaveToFile(LocalPath(ExpoDialog->FileName));
 }
 
@@ -420,7 +436,7 @@ void TMainForm::ImpoButtonClick() {
         return;
     }
     TMemoryStream file;
-    file.LoadFromFile(LocalPath(ImpoDialog->FileName));
+    imaging::LoadImageFile(LocalPath(ImpoDialog->FileName), file);
     // The command shows the texture itself below: a change's repaint (the import's, or one
     // the editor made while the remap question was open) waits for it.
     TPodDocument::TImportResult result = TPodDocument::TImportResult::Declined;

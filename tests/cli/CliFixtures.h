@@ -54,12 +54,20 @@ inline std::vector<std::string> CliImageFormats() {
     return formats;
 }
 
+// The exit status of a run that the time limit of CliWithin ended (that of timeout(1)).
+constexpr int kTimedOut = 124;
+
 // Runs the CLI with args; fileSizeLimit (bytes, a multiple of 512) above 0 caps the size of
 // any file it writes, so that a write fails part-way as on a full disk. stdoutTo, when given,
-// receives the standard output (e.g. /dev/full) instead of the result.
+// receives the standard output (e.g. /dev/full) instead of the result. timeLimit (seconds)
+// above 0 ends a run that takes longer, with the status kTimedOut: the cases where the fault
+// is a hang.
 inline Result Cli(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit = 0,
-                  const std::string& stdoutTo = {}) {
+                  const std::string& stdoutTo = {}, int timeLimit = 0) {
     std::string command = CliCommand();
+    if (timeLimit > 0) {
+        command = "timeout -k 5 " + std::to_string(timeLimit) + " " + command;
+    }
     if (fileSizeLimit > 0) {
         command = "ulimit -f " + std::to_string(fileSizeLimit / 512) + "; exec " + command;
     }
@@ -77,6 +85,11 @@ inline Result Cli(const TempDir& dir, const std::vector<std::string>& args, long
     r.err.assign(err.begin(), err.end());
     std::filesystem::remove(errFile);
     return r;
+}
+
+// Cli with a time limit of seconds.
+inline Result CliWithin(int seconds, const TempDir& dir, const std::vector<std::string>& args) {
+    return Cli(dir, args, 0, {}, seconds);
 }
 
 // Pixel bytes of a fixed pattern that holds no marker.
@@ -120,7 +133,13 @@ inline std::vector<uint8_t> TextureContent(bool paletted,
     return c.Bytes();
 }
 
-// A PBDF file of the texture content in blocks of 128 words, key 0x4B21, in a folder of its own.
+// The key and block length of the circuit kinds (.bl3, .bl4): the fixture's file looks like
+// its kind, so that no command warns about it.
+constexpr uint32_t kFixtureKey = 0x4B21;
+constexpr uint32_t kFixtureBlockLength = 0x1000;
+
+// A PBDF file of the texture content in blocks of kFixtureBlockLength words, key kFixtureKey, in
+// a folder of its own.
 struct Fixture {
     TempDir dir;
     std::string file;
@@ -132,7 +151,8 @@ struct Fixture {
 
     Fixture(bool palettedFile = false, const char* name = "city.bl4") : paletted(palettedFile) {
         file = dir.File(paletted ? "pal.bl3" : name);
-        PbdfFile pbdf = EncodePbdf(TextureContent(paletted, &textures), 0x4B21, 128);
+        PbdfFile pbdf =
+            EncodePbdf(TextureContent(paletted, &textures), kFixtureKey, kFixtureBlockLength);
         bytes = std::move(pbdf.bytes);
         content = std::move(pbdf.content);
         WriteFile(file, bytes);

@@ -55,9 +55,12 @@ TEST_P(CliImportAllKinds, ExportedImagesGiveBackTheSameFileForEveryKindAndFormat
                                    "encoded (use dump for the decoded content)\n");
             EXPECT_FALSE(fs::exists(file + ".bak"));
         } else {
+            // Images that change nothing write nothing: no save, no backup.
             EXPECT_EQ(imp.code, 0) << imp.err;
-            EXPECT_EQ(imp.out, "0 imported, 2 unchanged, 0 without an image; saved " + file + "\n");
-            EXPECT_EQ(ReadFile(file + ".bak"), bytes);
+            EXPECT_EQ(imp.err, "");
+            EXPECT_EQ(imp.out, "0 imported, 2 unchanged, 0 without an image; nothing to save, " +
+                                   file + " not written\n");
+            EXPECT_FALSE(fs::exists(file + ".bak"));
         }
         EXPECT_EQ(ReadFile(file), bytes);
     }
@@ -132,7 +135,7 @@ TEST(CliImportAll, ARefusalNamesTheImageAndWritesNothing) {
         {[&] {
              WriteFile(second, std::vector<uint8_t>(secondBytes.begin(), secondBytes.begin() + 99));
          },
-         folder, second + ": Stream read error"},
+         folder, second + ": Image file cut short: it ends before its pixels do"},
         {[&] { WriteFile(png, {1}); }, folder,
          "2 images for texture 1: " + second + " and " + png +
              " (keep one, or choose one with --format)"},

@@ -38,7 +38,7 @@ struct RegionFixture {
 
     explicit RegionFixture(bool paletted = false) {
         file = dir.File(paletted ? "race.bl3" : "race.bl4");
-        bytes = EncodePbdf(RegionContent(paletted), 0x4B21, 128).bytes;
+        bytes = EncodePbdf(RegionContent(paletted), kFixtureKey, kFixtureBlockLength).bytes;
         WriteFile(file, bytes);
         folder = dir.File("regions");
     }
@@ -277,7 +277,7 @@ TEST(CliRegions, NamesFromTheFileBecomeSafeFileNames) {
                   Rect{"ROAD.bmp"}, Rect{"\x1b]0;x\x07", 0, 300, 10, 400}}});
     Pattern(c, 2 * 65536);
     const std::string file = dir.File("evil.bl4");
-    const Bytes bytes = EncodePbdf(c.Bytes(), 0x4B21, 128).bytes;
+    const Bytes bytes = EncodePbdf(c.Bytes(), kFixtureKey, kFixtureBlockLength).bytes;
     WriteFile(file, bytes);
     const std::string folder = dir.File("out");
     const Result r = Cli(dir, {"export-all", file, folder, "--rects"});

@@ -25,7 +25,7 @@ TEST(CliInfo, PrintsTheTenReportLines) {
     hex << size;
     std::string grouped = std::to_string(size);
     grouped.insert(grouped.size() - 3, ",");
-    EXPECT_EQ(r.out, "\n  XorKey     : $00004B21\n  BlockLength: $00000080\n  Size       : $" +
+    EXPECT_EQ(r.out, "\n  XorKey     : $00004B21\n  BlockLength: $00001000\n  Size       : $" +
                          hex.str() + " (" + grouped +
                          " Bytes)\n\n  Typ: Circuit\n  Ver: 4\n  Ext: '.bl4'\n"
                          "  Key: $00004B21\n  Len: $00001000\n");
@@ -34,7 +34,7 @@ TEST(CliInfo, PrintsTheTenReportLines) {
 TEST(CliErrors, MessagesAndExitStatus) {
     Fixture f;
     std::vector<uint8_t> damaged = f.bytes;
-    damaged[5 * 512 + 8] ^= 1;
+    damaged[2 * 4 * kFixtureBlockLength + 8] ^= 1; // in the third block
     const std::string bad = f.dir.File("bad file.bl4");
     WriteFile(bad, damaged);
     struct Case {
@@ -139,9 +139,11 @@ TEST(CliList, TextAndJson) {
     const Result json = Cli(f.dir, {"list", "--json", f.file});
     ASSERT_EQ(json.code, 0) << json.err;
     const nlohmann::json doc = nlohmann::json::parse(json.out);
+    // Written a texture at a time, as the whole document indented by 2 would read.
+    EXPECT_EQ(json.out, nlohmann::ordered_json::parse(json.out).dump(2) + "\n");
     EXPECT_EQ(doc["file"], f.file);
     EXPECT_EQ(doc["xorKey"], 0x4B21);
-    EXPECT_EQ(doc["blockLength"], 128);
+    EXPECT_EQ(doc["blockLength"], kFixtureBlockLength);
     EXPECT_EQ(doc["kind"]["typeName"], "Circuit");
     EXPECT_EQ(doc["kind"]["ext"], ".bl4");
     ASSERT_EQ(doc["textures"].size(), 3u);
@@ -241,7 +243,7 @@ TEST(CliExportImport, ImportToOutputAndRefusals) {
     std::vector<uint8_t> changed = f.Decoded();
     std::copy(pixels.begin(), pixels.end(),
               changed.begin() + static_cast<long>(f.textures[0].pixData));
-    EXPECT_EQ(ReadFile(copy), EncodePbdf(changed, 0x4B21, 128).bytes);
+    EXPECT_EQ(ReadFile(copy), EncodePbdf(changed, kFixtureKey, kFixtureBlockLength).bytes);
     EXPECT_FALSE(std::filesystem::exists(f.file + ".bak"));
     // Refused images change no file.
     struct Case {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "pbdf/PodBdfStream.h"
 #include "support/FolderFaults.h"
 #include "support/PbdfEncoder.h"
+#include "support/StreamBytes.h"
 #include "support/TempFiles.h"
 
 using namespace fixtures;
@@ -126,4 +130,38 @@ TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewFileAndNoPartialFile) {
             }
         }
     }
+}
+
+// A socket at the target is connected to and written into, as a device or FIFO is: the reader
+// at its other end receives every byte, and the socket stays a socket.
+TEST(DurableSave, ASocketTargetIsWrittenIntoAsAStream) {
+    TempDir dir;
+    const std::string path = dir.File("sock");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    Bytes received;
+    std::thread reader([&] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        char buffer[4096];
+        for (ssize_t n = 0;
+             connection >= 0 && (n = ::read(connection, buffer, sizeof buffer)) > 0;) {
+            received.insert(received.end(), buffer, buffer + n);
+        }
+        ::close(connection);
+    });
+    TPodBdfStream s;
+    const Bytes content = RandomBytes(100000, 3);
+    Fill(s, content);
+    s.SaveContentToFile(path);
+    reader.join();
+    ::close(listener);
+    EXPECT_EQ(received, content);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
 }

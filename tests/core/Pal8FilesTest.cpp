@@ -307,6 +307,20 @@ TEST(Pal8Import, BmpColourTableFillsTheFirstEntriesAndOffsetFindsThePixels) {
     EXPECT_EQ(back.pixels, Bytes({0, 1, 200, 15}));
 }
 
+// A colour count of 0 is the format's "all 256 colours", as most programs write it.
+TEST(Pal8Import, BmpColourCountZeroReadsAWholeTable) {
+    BmpFile bmp;
+    bmp.clrUsed = 0;
+    bmp.colorCount = 256;
+    bmp.rows = {200, 255, 0xEE, 0xEE, 0, 1, 0xEE, 0xEE};
+    const auto back = Import(BmpToPal8, bmp.Build(), 2, 2);
+    ASSERT_EQ(back.palette.size(), 768u);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(Entry(back.palette, i), TgaFile::Imported(i)) << i;
+    }
+    EXPECT_EQ(back.pixels, Bytes({0, 1, 200, 255}));
+}
+
 TEST(Pal8Import, BmpWithLongerInformationHeaderReadsItsColourTableAfterIt) {
     for (uint32_t biSize : {40u, 52u, 108u, 124u}) {
         SCOPED_TRACE(biSize);
@@ -343,7 +357,6 @@ TEST(Pal8Import, BmpOtherFormsAreRefused) {
     const std::vector<Case> cases = {
         {"not BM", [](BmpFile& b) { b.type = "BA"; },
          "Unsupported image file (required: Windows Bitmap)"},
-        {"no colours used", [](BmpFile& b) { b.clrUsed = 0; }, RefusedPal8888},
         {"257 colours", [](BmpFile& b) { b.clrUsed = 257; }, RefusedPal8888},
         {"4-bit", [](BmpFile& b) { b.bitCount = 4; }, RefusedPal8888},
         {"24-bit", [](BmpFile& b) { b.bitCount = 24; }, RefusedPal8888},

@@ -189,6 +189,33 @@ TEST(PbdfSave, LoadSaveLoadGivesTheSameFileAndContent) {
     }
 }
 
+// Bytes after the last whole block of a blocked file (fewer than a block's bytes) are
+// kept apart from the content and written back after the blocks: saved unchanged, the file is
+// the file read. They belong to the file loaded: the next load or a Clear drops them.
+TEST(PbdfSave, BytesAfterTheLastWholeBlockComeBack) {
+    TempDir dir;
+    for (const size_t extra : {size_t{2048}, size_t{6144}, size_t{1}}) {
+        SCOPED_TRACE(extra);
+        const std::vector<uint32_t> plain = PlainWords(3, 0x800, 5, static_cast<uint32_t>(extra));
+        std::vector<uint8_t> file = EncodeWords(plain, 0x1D82, 0x800);
+        for (size_t i = 0; i < extra; ++i) {
+            file.push_back(static_cast<uint8_t>(i * 7 + 1));
+        }
+        WriteFile(dir.File("a.bbm"), file);
+        TPodBdfStream s;
+        s.LoadFromFile(dir.File("a.bbm"));
+        // Loaded in blocks where the size divides by the block length counted in words.
+        EXPECT_EQ(s.BlockLength, extra % 0x800 == 0 ? 0x800 : 0);
+        EXPECT_EQ(s.TrailingBytes.size(), s.BlockLength > 0 ? extra : 0u);
+        s.SaveToFile(dir.File("b.bbm"));
+        if (s.BlockLength > 0) {
+            EXPECT_EQ(ReadFile(dir.File("b.bbm")), file);
+        }
+        s.Clear();
+        EXPECT_TRUE(s.TrailingBytes.empty());
+    }
+}
+
 TEST(PbdfSave, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
     TempDir dir;
     const std::string target = dir.File("keep.bl4");

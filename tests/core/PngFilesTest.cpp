@@ -1,6 +1,8 @@
 // The PNG converters as stream converters: they read from the image's position up to the file's
-// end marker and no further, refuse a file that breaks off or is damaged as not the PNG the
-// texture needs (writing nothing), and let a destination's write error through as it is.
+// end marker and no further, refuse a file without the PNG signature as not the PNG the texture
+// needs and a PNG that breaks off or is damaged as damaged, with libpng's reason (writing
+// nothing either way), refuse image data that goes on far past the rows without inflating it,
+// and let a destination's write error through as it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "imaging/PodUtils.h"
+#include "support/PngPixels.h"
 #include "support/StreamBytes.h"
 
 using namespace fixtures;
@@ -69,11 +72,12 @@ TEST(PngFiles, ReadFromThePositionUpToTheEndMarker) {
 struct DamageCase {
     const char* label;
     std::function<void(Bytes&)> damage;
+    const char* reason; // libpng's, or nullptr for a file without the signature
 };
 
 class PngFilesDamaged : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(PngFilesDamaged, AreRefusedAsNotTheKindAndWriteNothing) {
+TEST_P(PngFilesDamaged, AreRefusedSayingWhyAndWriteNothing) {
     for (const bool paletted : {false, true}) {
         SCOPED_TRACE(paletted ? "paletted" : "direct colour");
         Bytes file = PngOf(paletted ? RandomBytes(kSide * kSide, 3) : Rgb565Texture(),
@@ -86,8 +90,12 @@ TEST_P(PngFilesDamaged, AreRefusedAsNotTheKindAndWriteNothing) {
             paletted ? PngToPal8(image, pixels, palette, kSide, kSide)
                      : PngToRgb565(image, pixels, kSide, kSide);
         });
-        EXPECT_EQ(error, paletted ? "Unsupported image file (required: 8-bit indexed PNG)"
-                                  : "Unsupported image file (required: 8-bit RGB PNG)");
+        if (GetParam().reason == nullptr) {
+            EXPECT_EQ(error, paletted ? "Unsupported image file (required: 8-bit indexed PNG)"
+                                      : "Unsupported image file (required: 8-bit RGB PNG)");
+        } else {
+            EXPECT_EQ(error, std::string("Damaged PNG file: ") + GetParam().reason);
+        }
         EXPECT_EQ(pixels.Size(), 0);
         EXPECT_EQ(palette.Size(), 0);
     }
@@ -95,16 +103,40 @@ TEST_P(PngFilesDamaged, AreRefusedAsNotTheKindAndWriteNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PngFilesDamaged,
-    ::testing::Values(DamageCase{"Empty", [](Bytes& f) { f.clear(); }},
-                      DamageCase{"SignatureOnly", [](Bytes& f) { f.resize(8); }},
-                      DamageCase{"CutInTheImageData", [](Bytes& f) { f.resize(f.size() - 20); }},
-                      DamageCase{"CutInTheEndMarker", [](Bytes& f) { f.resize(f.size() - 1); }},
-                      // A byte of the header's width: the header's CRC no longer matches.
-                      DamageCase{"HeaderChecksumWrong", [](Bytes& f) { f[19] ^= 1; }}),
+    ::testing::Values(
+        DamageCase{"Empty", [](Bytes& f) { f.clear(); }, nullptr},
+        DamageCase{"NoSignature", [](Bytes& f) { f[1] = 'X'; }, nullptr},
+        DamageCase{"SignatureOnly", [](Bytes& f) { f.resize(8); }, "the file is cut short"},
+        DamageCase{"CutInTheImageData", [](Bytes& f) { f.resize(f.size() - 20); },
+                   "the file is cut short"},
+        DamageCase{"CutInTheEndMarker", [](Bytes& f) { f.resize(f.size() - 1); },
+                   "the file is cut short"},
+        // A byte of the header's width: the header's CRC no longer matches.
+        DamageCase{"HeaderChecksumWrong", [](Bytes& f) { f[19] ^= 1; }, "IHDR: CRC error"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PngFiles, AWriteErrorOfTheDestinationPassesAsItIs) {
     auto pixels = StreamOf(Rgb565Texture());
     TFullStream full;
     EXPECT_EQ(ErrorOf([&] { Rgb565ToPng(pixels, full, kSide, kSide); }), "Stream write error");
+}
+
+// A valid file whose compressed image data goes on past its rows with 256 MiB of zeros (about
+// 256 KiB on disk): refused from the chunk headers, never inflated (that took seconds a
+// gigabyte); image data that ends with its rows is read as ever.
+TEST(PngFiles, ImageDataFarPastTheRowsIsRefusedAsDamaged) {
+    const Bytes rgb = RandomBytes(size_t{3} * kSide * kSide, 9);
+    for (const uint64_t extra : {uint64_t{0}, uint64_t{256} << 20}) {
+        SCOPED_TRACE(extra);
+        auto image = StreamOf(RgbPngWithExtraImageData(rgb, kSide, kSide, extra));
+        TMemoryStream pixels;
+        const std::string error = ErrorOf([&] { PngToRgb888(image, pixels, kSide, kSide); });
+        if (extra == 0) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(pixels.Size(), 3 * kSide * kSide);
+        } else {
+            EXPECT_EQ(error, "Damaged PNG file: its image data goes on far past its rows");
+            EXPECT_EQ(pixels.Size(), 0);
+        }
+    }
 }

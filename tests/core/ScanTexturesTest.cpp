@@ -11,9 +11,12 @@
 #include "textures/PodTextures.h"
 
 using fixtures::Content;
+using fixtures::kChainUnitBytes;
 using fixtures::Named;
 using fixtures::Rect;
 using fixtures::RectList;
+using fixtures::RepeatedDirectory;
+using fixtures::SharedChainDirectories;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -524,4 +527,39 @@ TEST(ScanTexturesMalformed, ManyHitsWithoutZeroBytesScanInOnePass) {
         content.Text("a.tga");
     }
     EXPECT_TRUE(content.Scan(kCircuit, kDirect).empty());
+}
+
+// When no zero byte follows a directory, every later marker walks back to it: it is taken once,
+// however many markers follow (it used to come back once a marker).
+TEST(ScanTexturesMalformed, ADirectoryIsTakenOnce) {
+    Content content;
+    content.Append(RepeatedDirectory(4096));
+    const TPodTextures textures = content.Scan(kCircuit, kDirect);
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].Rects[0].NameText().substr(0, 8), "road.tga");
+    EXPECT_EQ(textures[0].Width, 256);
+}
+
+// Walks over the rectangle counts that land on one chain running past the end: each hit's walk
+// meets the chain an earlier walk made and stops there, and a directory whose count the chain
+// can hold still gets through it, with the textures a walk of its own would give.
+TEST(ScanTexturesMalformed, WalksOnOneChainReuseItsEnd) {
+    constexpr size_t kUnits = 64;
+    for (const size_t small : {size_t{0}, size_t{20}, SIZE_MAX}) {
+        SCOPED_TRACE(small);
+        Content content;
+        content.Append(SharedChainDirectories(kUnits, small, 3));
+        const TPodTextures textures = content.Tail().Scan(kCircuit, kDirect);
+        if (small == SIZE_MAX) {
+            EXPECT_TRUE(textures.empty());
+            continue;
+        }
+        // Its own count of one rectangle, then two chain counts of two each.
+        ASSERT_EQ(textures.size(), 3u);
+        EXPECT_EQ(textures[0].Rects.size(), 1u);
+        EXPECT_EQ(textures[1].Rects.size(), 2u);
+        EXPECT_EQ(textures[2].Rects.size(), 2u);
+        // Past the records of the second chain count, two units on.
+        EXPECT_EQ(textures[0].PixData, static_cast<int32_t>((small + 2) * kChainUnitBytes + 64));
+    }
 }

@@ -12,6 +12,7 @@
 #include "textures/TextureImages.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/StreamErrors.h"
+#include "support/StreamBytes.h"
 
 namespace {
 TPodTexture Paletted(int32_t palData, int32_t pixData) {
@@ -55,8 +56,17 @@ TEST(TextureImages, BytesPastTheContentAreNeitherReadNorWritten) {
     direct.PixData = 10;
     TMemoryStream pixels;
     TMemoryStream palette;
-    EXPECT_THROW(ReadTextureBytes(content, direct, pixels, palette), EReadError);
-    EXPECT_THROW(WriteTextureBytes(content, direct, Bytes(2 * 128 * 128, 1), palette), EReadError);
+    // The message says what runs past the end, and where.
+    const std::string cutShort = "Texture cut short: its pixels at $0000000A (32768 bytes) run "
+                                 "past the end of the content ($000003E8 bytes)";
+    EXPECT_EQ(fixtures::ErrorOf([&] { ReadTextureBytes(content, direct, pixels, palette); }),
+              cutShort);
+    EXPECT_EQ(fixtures::ErrorOf(
+                  [&] { WriteTextureBytes(content, direct, Bytes(2 * 128 * 128, 1), palette); }),
+              cutShort);
+    TMemoryStream image;
+    EXPECT_EQ(fixtures::ErrorOf([&] { ExportTexture(content, direct, TImageFormat::Tga, image); }),
+              cutShort);
     EXPECT_EQ(content.Size(), 1000);
 }
 

@@ -77,4 +77,33 @@ TPodTextures Content::Scan(uint8_t typ, uint8_t ver) const {
     return textures;
 }
 
+std::vector<uint8_t> SharedChainDirectories(size_t units, size_t smallUnit, int32_t smallCount) {
+    Content content;
+    for (size_t unit = 0; unit < units; ++unit) {
+        // Header; the first count, 1, whose top byte is the zero the hit walks back to.
+        content.Header(unit == smallUnit ? smallCount : INT32_MAX).Word(1);
+        // Its record, no zero byte before the marker: "x.tga" and filler.
+        content.Text("x.tga").Fill(52 - 5, 'x');
+        // The chain: a count of 2 whose records span the rest of this unit and the next
+        // unit's start, so that it lands on the next unit's chain count.
+        content.Word(2).Fill(kChainUnitBytes - 68);
+    }
+    return content.Bytes();
+}
+
+std::vector<uint8_t> RepeatedDirectory(size_t hits) {
+    Content content;
+    content.Fill(16).Header(1).Word(1);
+    // A record without a zero byte: the name filled out, edges of nonzero bytes.
+    content.Text("road.tga").Fill(24, 'x');
+    for (int i = 0; i < 5; ++i) {
+        content.Word(0x7F7F7F7F);
+    }
+    content.Fill(2 * 256 * 256, 0x11); // the texture's pixels
+    for (size_t i = 0; i < hits; ++i) {
+        content.Text(".tga");
+    }
+    return content.Tail().Bytes();
+}
+
 } // namespace fixtures

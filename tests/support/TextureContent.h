@@ -65,4 +65,16 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
+// Crafted content that used to cost the scan the square of its size: units of 108 bytes, each
+// a directory claiming INT32_MAX textures (unit smallUnit, when given, smallCount) whose walk
+// over its rectangle counts lands, after its own first count, on one chain of counts running
+// through every later unit to the end, where it runs past the content.
+inline constexpr size_t kChainUnitBytes = 108;
+std::vector<uint8_t> SharedChainDirectories(size_t units, size_t smallUnit = SIZE_MAX,
+                                            int32_t smallCount = 0);
+
+// Crafted content where no zero byte follows a directory (of one texture, 256 x 256 direct
+// colour, and its pixels): then hits marker words, 4 bytes each, that all walk back to it.
+std::vector<uint8_t> RepeatedDirectory(size_t hits);
+
 } // namespace fixtures

@@ -132,6 +132,32 @@ TEST_F(ExternalEditingTest, CheckNowReadsAChangedFileWithoutWaiting) {
     EXPECT_EQ(reports.size(), 1u);
 }
 
+// The editor's file is read as any image of an import: a file far larger than an image of a
+// texture (here 5 MiB, of a sparse file) is refused from its size and never read, and so is
+// something that is not a regular file; the next real save is reported.
+TEST_F(ExternalEditingTest, AFileNoImageOfATextureCanBeIsRefusedUnread) {
+    std::vector<std::pair<int, QString>> refusals;
+    QObject::connect(&editing, &TExternalEditing::Refused, [&](int texture, const QString& reason) {
+        refusals.emplace_back(texture, reason);
+    });
+    const QString path = editing.Begin(4, "big.png", "first");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(5 << 20));
+    }
+    editing.CheckNow();
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].first, 4);
+    EXPECT_EQ(refusals[0].second, "Image file " + path +
+                                      " is too large: 5242880 bytes, where the image of a texture "
+                                      "takes at most 4 MiB");
+    EXPECT_TRUE(reports.empty());
+    Save(path, "second");
+    editing.CheckNow();
+    EXPECT_EQ(reports, std::vector<Report>({{4, "second"}}));
+}
+
 TEST_F(ExternalEditingTest, BeginAgainKeepsAnEditorsSaveAndStopAllRemovesEverything) {
     const QString path = editing.Begin(1, "a.png", "first");
     // Unchanged since written: written again with the content of now.
@@ -173,8 +199,8 @@ TEST(EditorLauncherTest, TheCommandLineGivesTheProgramAndItsArgumentsWithTheFile
                           Case{"\"/opt/My Editor/edit\" --new-window",
                                {"/opt/My Editor/edit", "--new-window", file}},
                           Case{"krita %f --nosplash", {"krita", file, "--nosplash"}},
-                          // Only a whole argument stands for the file.
-                          Case{"edit --out=%f", {"edit", "--out=%f", file}}}) {
+                          // Inside an argument too.
+                          Case{"edit --out=%f", {"edit", "--out=" + file}}}) {
         EXPECT_EQ(EditorInvocation(c.command, file), c.words) << c.command.toStdString();
     }
 }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QUndoStack>
 
 #include <clocale>
 #include <string>
@@ -80,19 +81,20 @@ TEST_F(MainFormTest, SaveIsOfferedForBlockedFilesWithA16BitKeyOnly) {
         uint32_t blockLength;
         const char* enabled;
         const char* typeLine;
+        int lines; // 12 with the warning of a file unlike its kind
     };
-    for (const Case& c : {Case{"blocked.bl4", 0x4B21, 128, "11100", "  Typ: Circuit"},
-                          Case{"chained.bl8", 0x7A64, 0x900, "11100", "  Typ: Circuit"},
-                          Case{"unblocked.bl4", 0x4B21, 0, "11000", "  Typ: Circuit"},
-                          Case{"widekey.bv4", 0x12345, 128, "11000", "  Typ: Voiture"},
-                          Case{"track.bak", 0x4B21, 128, "11100", "  Typ: Unknown"}}) {
+    for (const Case& c : {Case{"blocked.bl4", 0x4B21, 128, "11100", "  Typ: Circuit", 12},
+                          Case{"chained.bl8", 0x7A64, 0x900, "11100", "  Typ: Circuit", 10},
+                          Case{"unblocked.bl4", 0x4B21, 0, "11000", "  Typ: Circuit", 12},
+                          Case{"widekey.bv4", 0x12345, 128, "11000", "  Typ: Voiture", 12},
+                          Case{"track.bak", 0x4B21, 128, "11100", "  Typ: Unknown", 10}}) {
         SCOPED_TRACE(c.name);
         Open(Write(c.name, winfix::DirectCircuit(c.key, c.blockLength).file.bytes));
         EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
         EXPECT_EQ(form->Document->Content().XorKey, c.key);
         EXPECT_EQ(form->Document->Content().BlockLength, static_cast<int32_t>(c.blockLength));
         EXPECT_EQ(Enabled(), c.enabled);
-        ASSERT_EQ(MemoLines().size(), 10);
+        ASSERT_EQ(MemoLines().size(), c.lines);
         EXPECT_EQ(MemoLines()[5], c.typeLine);
     }
     // The kind row of an unknown extension is the default row.
@@ -122,9 +124,9 @@ TEST_F(MainFormTest, AFailedLoadAfterAGoodOneLeavesOnlyOpen) {
     auto damaged = winfix::DirectCircuit().file.bytes;
     damaged[2 * 0x1000 * 4 - 4] ^= 1; // the checksum of block 2
     const QString bad = Path("bad.bl4");
+    // (A file that cannot be opened at all leaves the window as it was: WindowFaultTest.)
     for (const Case& c :
-         {Case{"checksum", true, "Checksum error while loading file \"" + bad + "\""},
-          Case{"missing", false, "Cannot open file " + bad}}) {
+         {Case{"checksum", true, "Checksum error while loading file \"" + bad + "\""}}) {
         SCOPED_TRACE(c.name);
         errors.clear();
         QFile::remove(bad);
@@ -156,7 +158,9 @@ TEST_F(MainFormTest, AScanErrorKeepsTheReportAndAllowsDumpButShowsNoTree) {
     content.Append(winfix::Rgb565Bands(256));
     // A second directory whose second texture has a negative rectangle count.
     content.Word(2).Word(0).Word(1).Record({"bad.tga", 0, 0, 255, 255}).Word(0xFFFFFFFF);
-    Open(Write("broken.bl4", fixtures::EncodePbdf(content.Bytes(), 0x4B21, 128).bytes));
+    Open(Write(
+        "broken.bl4",
+        fixtures::EncodePbdf(content.Bytes(), winfix::CircuitKey, winfix::CircuitBlock).bytes));
 
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(MemoLines().size(), 10);
@@ -199,3 +203,55 @@ TEST_F(GermanLocaleTest, TheReportGroupsTheSizeWithTheLocalesSeparator) {
 }
 
 } // namespace
+
+// A file that does not look like the kind its extension names (here the first block's checksum
+// with one bit flipped, so that it loads without blocks) opens as ever, and says so after the
+// report; a file of its kind gets no such line.
+TEST_F(MainFormTest, AFileThatDoesNotLookLikeItsKindSaysSoAfterTheReport) {
+    auto flipped = winfix::DirectCircuit().file.bytes;
+    flipped[4 * winfix::CircuitBlock - 4] ^= 0x10;
+    Open(Write("demo.bl4", flipped));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    const QStringList lines = MemoLines();
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[10], "");
+    EXPECT_EQ(lines[11], "demo.bl4 does not look like a Circuit file: expected key $4B21 in "
+                         "blocks of $1000 words, found key $4B21 without blocks; the checksum of "
+                         "its first block does not match, the likely cause");
+    EXPECT_EQ(Enabled(), "11000"); // dumped as ever; no blocks, so no Save
+    Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
+    EXPECT_EQ(MemoLines().size(), 10);
+}
+
+// A second directory found inside the first texture's pixels: the report says which textures
+// share bytes, and an import that would change one through the other is refused, naming both.
+TEST_F(MainFormTest, TexturesThatShareBytesAreReportedAndNotImportedThrough) {
+    fixtures::Content content = winfix::CircuitContent();
+    content.Directory({{{"outer.tga", 0, 0, 255, 255}}});
+    content.Fill(1000, 0x11);
+    content.Directory({{{"inner.tga", 0, 0, 255, 255}}}); // 128 x 128: the second hit
+    content.Append(winfix::Rgb565Bands(256));
+    const QString path = Write(
+        "nested.bl4",
+        fixtures::EncodePbdf(content.Bytes(), winfix::CircuitKey, winfix::CircuitBlock).bytes);
+    Open(path);
+    ASSERT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
+    const QStringList lines = MemoLines();
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[11], "2 textures share bytes with another (nested.bl4.0, nested.bl4.1): an "
+                         "import into one would change the other, and is refused");
+    // An edited image of texture 1: refused, and the file stays as it is.
+    Select(Node(1));
+    const QString image = Path("inner.tga");
+    Answer(*form->ExpoDialog, image);
+    Click(form->ExpoButton);
+    auto bytes = Read(image);
+    bytes[18] ^= 0xF8;
+    Write("inner.tga", bytes);
+    errors.clear();
+    Answer(*form->ImpoDialog, image);
+    Click(form->ImpoButton);
+    EXPECT_EQ(errors, QStringList({"Cannot import into texture 1: it shares bytes with texture 0, "
+                                   "which the import would change too"}));
+    EXPECT_FALSE(form->Document->UndoStack()->canUndo());
+}

@@ -190,7 +190,10 @@ TEST_F(MainFormTest, ATextureWhoseBytesLiePastTheContentShowsAReadError) {
     ASSERT_EQ(Enabled(), "11111");
 
     Select(Child(1, 0));
-    EXPECT_EQ(errors, QStringList({"Stream read error"}));
+    // Says what was cut short: the second texture's pixels.
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Texture cut short: its pixels at $"))
+        << errors[0].toStdString();
     EXPECT_EQ(MemoLines().size(), 6);
     EXPECT_EQ(MemoLines()[1], "  Name  : 'lost.tga'");
     EXPECT_EQ(form->ViewImage->Picture(), nullptr);

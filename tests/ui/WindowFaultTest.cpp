@@ -3,10 +3,14 @@
 // file, and the window stays usable.
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+
+#include <sys/stat.h>
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
@@ -68,8 +72,8 @@ TEST_F(MainFormTest, AFileThatVanishedBeforeOpenIsReportedAndNothingElseChanges)
     const QString gone = Write("gone.bl4", fixture.file.bytes);
     ASSERT_TRUE(QFile::remove(gone));
     Open(gone);
-    EXPECT_EQ(errors, QStringList({"Cannot open file " + gone}));
-    EXPECT_EQ(Enabled(), "10000");
+    EXPECT_EQ(errors, QStringList({"Cannot open file " + gone + " (No such file or directory)"}));
+    EXPECT_EQ(Enabled(), "11100"); // good.bl4 stays open
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"good.bl4"}));
 }
 
@@ -155,3 +159,75 @@ TEST_F(MainFormTest, SaveWhenTheBackupNameIsTakenGoesOnAndKeepsWhatIsThere) {
 }
 
 } // namespace
+
+namespace {
+// The window as the user sees it: the file label, the report, the tree, the buttons.
+struct TWindowState {
+    QString label;
+    QStringList memo;
+    int nodes = 0;
+    std::string enabled;
+    bool operator==(const TWindowState&) const = default;
+};
+} // namespace
+
+// A folder, a FIFO or a file gone before Open: refused with the system's reason, and the window
+// stays as it was before the attempt (the file label too), its file still open.
+TEST_F(MainFormTest, AFileThatCannotBeOpenedSaysWhyAndLeavesTheWindowAsItWas) {
+    const auto fixture = winfix::DirectCircuit();
+    const QString track = Write("track.bl4", fixture.file.bytes);
+    Open(track);
+    Select(Node(0));
+    const auto state = [this] {
+        return TWindowState{form->OpenEdit->text(), MemoLines(),
+                            form->TexsTreeView->topLevelItemCount(), Enabled()};
+    };
+    const TWindowState before = state();
+    ASSERT_EQ(before.enabled, "11111");
+    const QString folder = Path("folder.bl4");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fifo = Path("fifo.bl4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString gone = Path("gone.bl4");
+    const auto files = Snapshot(dir.path());
+    for (const auto& [name, reason] : {std::pair{folder, QString("Is a directory")},
+                                       std::pair{fifo, QString("not a regular file")},
+                                       std::pair{gone, QString("No such file or directory")}}) {
+        errors.clear();
+        Open(name);
+        EXPECT_EQ(errors, QStringList({"Cannot open file " + name + " (" + reason + ")"}));
+        EXPECT_EQ(state(), before) << name.toStdString();
+        EXPECT_EQ(Snapshot(dir.path()), files);
+    }
+    // The file is still the one open: it saves as ever.
+    errors.clear();
+    Answer(*form->SaveDialog, track);
+    Click(form->SaveButton);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Dump and Export never write over the opened file, named as it is or through a link.
+TEST_F(MainFormTest, DumpAndExportDoNotWriteOverTheOpenedFile) {
+    const auto fixture = winfix::DirectCircuit();
+    const QString track = Write("track.bl4", fixture.file.bytes);
+    const QString link = Path("link.tga");
+    ASSERT_TRUE(QFile::link(track, link));
+    Open(track);
+    Select(Node(0));
+    const auto before = Snapshot(dir.path());
+    struct Case {
+        TFileDialog* dialog;
+        QAbstractButton* button;
+        QString target;
+    };
+    for (const Case& c : {Case{form->DumpDialog.get(), form->DumpButton, track},
+                          Case{form->ExpoDialog.get(), form->ExpoButton, link}}) {
+        errors.clear();
+        Answer(*c.dialog, c.target);
+        Click(c.button);
+        EXPECT_EQ(errors, QStringList{"Cannot create file " + c.target + ": it is the input file " +
+                                      track + ", which this command does not replace"});
+        EXPECT_EQ(Snapshot(dir.path()), before);
+        EXPECT_EQ(Enabled(), "11111");
+    }
+}
