@@ -11,6 +11,7 @@
 #include "imaging/PodUtils.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
+#include "pbdf/PbdfFileCheck.h"
 #include "pbdf/PodConst.h"
 #include "pbdf/PodFiles.h"
 #include "platform/FileUtils.h"
@@ -128,10 +129,10 @@ std::string Latin1ToUtf8(const std::string& bytes) {
 }
 } // namespace
 
+// The report needs the file's checks, not its content: the file is checked as it is read.
 void InfoCommand(const std::string& file, std::ostream& out) {
-    TPodFile opened;
-    Open(file, opened, false);
-    for (const std::string& line : FormatFileReport(opened.Stream, opened.Info, ",")) {
+    const TPbdfFileCheck found = Concerning(file, [&] { return CheckPbdfFile(file); });
+    for (const std::string& line : FormatFileReport(found, GetPodFileInfo(file), ",")) {
         out << line << '\n';
     }
 }

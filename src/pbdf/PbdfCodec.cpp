@@ -140,7 +140,7 @@ void TFileDecoder::StartBlocks(int32_t blockLength) {
     sum_ = 0;
 }
 
-void TFileDecoder::Decode(const uint32_t* raw, size_t count, uint32_t* content) {
+void TFileDecoder::DecodeTo(const uint32_t* raw, size_t count, uint32_t* out) {
     if (keyPending_ && count > 0) {
         key_ = static_cast<uint32_t>(fileSize_) ^ raw[0];
         keyPending_ = false;
@@ -150,11 +150,11 @@ void TFileDecoder::Decode(const uint32_t* raw, size_t count, uint32_t* content) 
         return;
     }
     if (Detecting()) {
-        Detect(raw, count, content);
+        Detect(raw, count, out);
     }
     if (!Detecting()) {
         // Once the length is found, only the whole blocks remain to be decoded.
-        DecodeBlocks(raw, std::min(count, WordsWanted()), content);
+        DecodeBlocks(raw, std::min(count, WordsWanted()), out);
     }
 }
 
@@ -162,14 +162,15 @@ void TFileDecoder::Decode(const uint32_t* raw, size_t count, uint32_t* content) 
 // (1-based, a multiple of 128, fileSize divisible by i) that equals the sum of the words before
 // it: the block length is i, and the words after it are decoded as blocks. When no word
 // passes, every word has been decoded and the file has no blocks.
-void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t* content) {
+void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t*& out) {
     while (count > 0) {
         // Words up to the next candidate are data words of any block length still possible.
         const size_t candidate = wordsDone_ / kLengthStep * kLengthStep + kLengthStep - 1;
         const size_t data = std::min(candidate - wordsDone_, count);
-        sum_ += DecodeXorWords(raw, content + contentWords_, data, key_);
+        sum_ += DecodeXorWords(raw, out, data, key_);
         wordsDone_ += data;
         contentWords_ += data;
+        out += data;
         raw += data;
         count -= data;
         if (count == 0) {
@@ -185,12 +186,13 @@ void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t* content
             return;
         }
         const uint32_t plain = raw[-1] ^ key_;
-        content[contentWords_++] = plain;
+        *out++ = plain;
+        ++contentWords_;
         sum_ += plain;
     }
 }
 
-void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t* content) {
+void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t*& out) {
     const auto length = static_cast<size_t>(blockLength_);
     const size_t dataWords = length - 1;
     while (count > 0 && !checksumError_) {
@@ -208,11 +210,11 @@ void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t* con
             chain_ = 0; // the chain starts again in every block
         }
         const size_t n = std::min(dataWords - at, count);
-        uint32_t* out = content + contentWords_;
         sum_ += IsChainedBlock(key_, block) ? DecodeChainedWords(raw, out, n, chain_)
                                             : DecodeXorWords(raw, out, n, key_);
         wordsDone_ += n;
         contentWords_ += n;
+        out += n;
         raw += n;
         count -= n;
     }

@@ -90,7 +90,12 @@ public:
 
     // Decodes the next count raw words (at most WordsWanted()); the plain words go on at
     // content + ContentWords(). raw may be that very place or lie after it (decoding in place).
-    void Decode(const uint32_t* raw, size_t count, uint32_t* content);
+    void Decode(const uint32_t* raw, size_t count, uint32_t* content) {
+        DecodeTo(raw, count, content + contentWords_);
+    }
+    // Decode, the plain words written from out on: a caller that checks a file without keeping
+    // its content decodes each chunk in place (out == raw) and drops it.
+    void DecodeTo(const uint32_t* raw, size_t count, uint32_t* out);
 
     // The raw words still to be handed over: 0 once every whole block is decoded (bytes after
     // the last whole block are never read) or a checksum has failed. A key still to be derived
@@ -106,8 +111,9 @@ public:
     bool ChecksumError() const { return checksumError_; }
 
 private:
-    void Detect(const uint32_t*& raw, size_t& count, uint32_t* content);
-    void DecodeBlocks(const uint32_t* raw, size_t count, uint32_t* content);
+    // Each writes its plain words at out and moves out past them.
+    void Detect(const uint32_t*& raw, size_t& count, uint32_t*& out);
+    void DecodeBlocks(const uint32_t* raw, size_t count, uint32_t*& out);
     void StartBlocks(int32_t blockLength);
     // No block length was given and none has been found yet.
     bool Detecting() const { return blockLength_ == 0; }

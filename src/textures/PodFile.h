@@ -22,9 +22,9 @@ struct TPodFile {
     TPodTextures Textures;
 };
 
-// Empties file, then loads fileName into it and looks up its kind row. Raises the loader's
-// errors (the file cannot be opened, a checksum error, a file too large); Name is set even
-// then.
+// Empties file, then loads fileName into it and looks up its kind row; the content takes the
+// memory file already holds when it fits. Raises the loader's errors (the file cannot be
+// opened, a checksum error, a file too large); file is then empty but for Name.
 void LoadPodFile(const std::string& fileName, TPodFile& file);
 
 // Finds the texture pages of the loaded content (after any textures already listed). Raises the
