@@ -16,9 +16,9 @@ namespace {
 // The program's own folder at the top of a game folder.
 constexpr const char* kOwnFolder = ".velvane";
 
-// A message with the system's reason after it, as the CLI reports errors.
+// A message with the system's reason after it, as MessageWithReason gives it.
 std::string WithReason(const std::string& message, const std::error_code& reason) {
-    return reason ? message + " (" + reason.message() + ")" : message;
+    return MessageWithReason(EStreamError(message, reason));
 }
 
 // Lists a folder tree: the data files to load, and what cannot be listed or followed.
@@ -152,13 +152,11 @@ private:
 void IndexFile(TIndexedFile& entry, TPodFile& pod) {
     try {
         LoadPodFile(entry.Path, pod);
-    } catch (const EStreamError& e) {
-        entry.Error = WithReason(e.what(), e.SystemError());
-        return;
     } catch (const std::exception& e) {
-        entry.Error = e.what();
+        entry.Error = MessageWithReason(e);
         return;
     }
+    entry.Loaded = true;
     entry.XorKey = pod.Stream.XorKey;
     entry.BlockLength = pod.Stream.BlockLength;
     entry.Size = pod.Stream.Size();

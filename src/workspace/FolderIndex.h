@@ -36,6 +36,7 @@ struct TIndexedFile {
     std::string Path;         // the folder and RelativePath joined, as the file was opened
     TPodFileInfo Info;        // the kind row of the name's extension
     int64_t FileBytes = 0;    // the file's size on disk
+    bool Loaded = false;      // read: what follows is known
     uint32_t XorKey = 0;      // as loaded
     int32_t BlockLength = 0;
     int32_t Size = 0;      // bytes of decoded content
@@ -43,8 +44,8 @@ struct TIndexedFile {
     // Read, but with a remark: the texture scan stopped part-way (the textures found before it
     // are listed), or a symbolic link leads out of the folder and was not followed.
     std::string Warning;
-    // Could not be read, with the reason (as the CLI reports it); nothing above but the path,
-    // kind and size on disk is then known.
+    // Could not be read, with the system's reason where there is one (MessageWithReason);
+    // Loaded is then false.
     std::string Error;
 
     bool Failed() const { return !Error.empty(); }
