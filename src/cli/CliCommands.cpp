@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cli/CliErrors.h"
+#include "cli/CliJson.h"
 #include "imaging/ImageMessages.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/BackupSave.h"
@@ -115,18 +116,6 @@ std::string TextureNodeName(const std::string& file, size_t index) {
     return ExtractFileName(file) + "." + std::to_string(index);
 }
 
-std::string Latin1ToUtf8(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 } // namespace
 
 // The report needs the file's checks, not its content: the file is checked as it is read.
@@ -177,39 +166,17 @@ void ListCommand(const std::string& file, bool json, std::ostream& out) {
     }
     nlohmann::ordered_json textures = nlohmann::ordered_json::array();
     for (size_t i = 0; i < opened.Textures.size(); ++i) {
-        const TPodTexture& t = opened.Textures[i];
-        nlohmann::ordered_json rects = nlohmann::ordered_json::array();
-        for (const TPodTextureRect& r : t.Rects) {
-            rects.push_back({{"name", Latin1ToUtf8(r.NameText())},
-                             {"left", r.Left},
-                             {"top", r.Top},
-                             {"right", r.Right},
-                             {"bottom", r.Bottom},
-                             {"extra", r.Extra}});
-        }
-        textures.push_back({{"index", i},
-                            {"width", t.Width},
-                            {"height", t.Height},
-                            {"palData", t.PalData},
-                            {"pixData", t.PixData},
-                            {"rects", rects}});
+        textures.push_back(TextureJson(i, opened.Textures[i]));
     }
-    const TPodFileInfo& info = opened.Info;
     nlohmann::ordered_json doc = {
         {"file", file},
         {"xorKey", opened.Stream.XorKey},
         {"blockLength", opened.Stream.BlockLength},
         {"size", opened.Stream.Size()},
-        {"kind",
-         {{"typ", info.Typ},
-          {"ver", info.Ver},
-          {"ext", info.Ext},
-          {"typeName", PodTypeNames[info.Typ < PodTypeCount ? info.Typ : 0]},
-          {"key", info.Key},
-          {"len", info.Len}}},
+        {"kind", KindJson(opened.Info)},
         {"textures", textures},
     };
-    out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    out << JsonText(doc) << '\n';
 }
 
 void ExportCommand(const std::string& file, long long index, const std::string& target,

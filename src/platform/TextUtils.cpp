@@ -36,6 +36,23 @@ std::string Hex8(uint32_t value) {
     return text;
 }
 
+std::string EscapeControlBytes(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            escaped += "\\x";
+            escaped += kDigits[byte >> 4];
+            escaped += kDigits[byte & 0xF];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 // The text with its one "%s" replaced by arg.
 std::string FormatText(std::string_view text, std::string_view arg) {
     const size_t at = text.find("%s");

@@ -188,7 +188,7 @@ bool IsDataFileName(std::string_view name) {
     return GetPodFileInfo(name).Typ != 0;
 }
 
-TFolderIndex IndexFolder(const std::string& folder, const TIndexOptions& options) {
+TFolderIndex ListDataFiles(const std::string& folder, const std::atomic<bool>* cancel) {
     std::error_code ec;
     const fs::path root = Utf8Path(folder);
     if (!fs::is_directory(root, ec)) {
@@ -197,10 +197,17 @@ TFolderIndex IndexFolder(const std::string& folder, const TIndexOptions& options
     }
     TFolderIndex index;
     index.Folder = folder;
-    TFolderLister lister(root, options.Cancel);
+    TFolderLister lister(root, cancel);
     if (!lister.List(index.Files)) {
         index.Files.clear();
         index.Cancelled = true;
+    }
+    return index;
+}
+
+TFolderIndex IndexFolder(const std::string& folder, const TIndexOptions& options) {
+    TFolderIndex index = ListDataFiles(folder, options.Cancel);
+    if (index.Cancelled) {
         return index;
     }
     TIndexProgress progress;

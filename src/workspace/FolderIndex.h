@@ -81,5 +81,10 @@ struct TFolderIndex {
 // everything below it that cannot be read is recorded in the index instead.
 TFolderIndex IndexFolder(const std::string& folder, const TIndexOptions& options = {});
 
+// The files IndexFolder indexes, listed but not loaded: paths, kinds and sizes on disk, and
+// what the listing itself finds (a FIFO, a subfolder that cannot be listed, a link out of the
+// folder). Raises as IndexFolder does; cancel is read before each folder listed.
+TFolderIndex ListDataFiles(const std::string& folder, const std::atomic<bool>* cancel = nullptr);
+
 // Whether the name's extension is a kind's of the file kind table (its default row aside).
 bool IsDataFileName(std::string_view name);

@@ -1,0 +1,42 @@
+#include "cli/CliJson.h"
+
+std::string Latin1ToUtf8(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+nlohmann::ordered_json KindJson(const TPodFileInfo& info) {
+    return {{"typ", info.Typ}, {"ver", info.Ver},
+            {"ext", info.Ext}, {"typeName", PodTypeNames[info.Typ < PodTypeCount ? info.Typ : 0]},
+            {"key", info.Key}, {"len", info.Len}};
+}
+
+nlohmann::ordered_json TextureJson(size_t index, const TPodTexture& texture) {
+    nlohmann::ordered_json rects = nlohmann::ordered_json::array();
+    for (const TPodTextureRect& r : texture.Rects) {
+        rects.push_back({{"name", Latin1ToUtf8(r.NameText())},
+                         {"left", r.Left},
+                         {"top", r.Top},
+                         {"right", r.Right},
+                         {"bottom", r.Bottom},
+                         {"extra", r.Extra}});
+    }
+    return {{"index", index},
+            {"width", texture.Width},
+            {"height", texture.Height},
+            {"palData", texture.PalData},
+            {"pixData", texture.PixData},
+            {"rects", rects}};
+}
+
+std::string JsonText(const nlohmann::ordered_json& document) {
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
