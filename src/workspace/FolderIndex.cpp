@@ -218,10 +218,23 @@ TFolderIndex IndexFolder(const std::string& folder, const TIndexOptions& options
     if (options.Progress) {
         options.Progress(progress);
     }
+    // The largest file is loaded first, so that the one file's memory is had once, at its
+    // largest, and every later file fits in it; the others follow in the order listed.
+    std::vector<size_t> order(index.Files.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    const auto largest = std::max_element(
+        index.Files.begin(), index.Files.end(),
+        [](const TIndexedFile& a, const TIndexedFile& b) { return a.FileBytes < b.FileBytes; });
+    if (largest != index.Files.end()) {
+        std::rotate(order.begin(), order.begin() + (largest - index.Files.begin()),
+                    order.begin() + (largest - index.Files.begin()) + 1);
+    }
     TPodFile pod;
-    for (size_t i = 0; i < index.Files.size(); ++i) {
+    std::vector<bool> done(index.Files.size(), false);
+    for (const size_t i : order) {
         if (options.Cancel != nullptr && options.Cancel->load()) {
-            index.Files.resize(i);
             index.Cancelled = true;
             break;
         }
@@ -230,12 +243,22 @@ TFolderIndex IndexFolder(const std::string& folder, const TIndexOptions& options
         if (!entry.Failed() && entry.Warning.empty()) {
             IndexFile(entry, pod);
         }
+        done[i] = true;
         ++progress.FilesDone;
         progress.BytesDone += entry.FileBytes;
         progress.Last = &entry;
         if (options.Progress) {
             options.Progress(progress);
         }
+    }
+    if (index.Cancelled) {
+        std::vector<TIndexedFile> indexed;
+        for (size_t i = 0; i < index.Files.size(); ++i) {
+            if (done[i]) {
+                indexed.push_back(std::move(index.Files[i]));
+            }
+        }
+        index.Files = std::move(indexed);
     }
     return index;
 }

@@ -62,7 +62,8 @@ struct TIndexProgress {
 };
 
 struct TIndexOptions {
-    // Called once the folder is listed, then after each file.
+    // Called once the folder is listed, then after each file: the largest first, the others in
+    // the order of the index.
     std::function<void(const TIndexProgress&)> Progress;
     // Read before each file and each folder listed; once set, the index stops there.
     const std::atomic<bool>* Cancel = nullptr;

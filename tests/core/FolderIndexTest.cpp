@@ -148,16 +148,24 @@ TEST(FolderIndex, ReportsProgressAndStopsWhenCancelled) {
     };
     const TFolderIndex index = IndexFolder(PathText(game.dir.Path()), options);
     EXPECT_TRUE(index.Cancelled);
+    // The largest file first (broken.bv4, as large as one.bv4 and listed before it), then the
+    // others in order; those indexed before the cancel are kept, in order.
+    EXPECT_EQ(lastPaths, (std::vector<std::string>{"", "cars/broken.bv4", "CITY.BL3"}));
     ASSERT_EQ(index.Files.size(), 2u);
+    EXPECT_EQ(index.Files[0].RelativePath, "CITY.BL3");
+    EXPECT_TRUE(index.Files[0].Loaded);
     EXPECT_EQ(index.Files[1].RelativePath, "cars/broken.bv4");
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(lastPaths, (std::vector<std::string>{"", "CITY.BL3", "cars/broken.bv4"}));
     EXPECT_EQ(calls[0].FilesTotal, 5u);
     EXPECT_EQ(calls[0].FilesDone, 0u);
+    EXPECT_EQ(calls[2].FilesDone, 2u);
     EXPECT_EQ(calls[2].BytesDone,
-              calls[0].BytesTotal -
-                  static_cast<int64_t>(fs::file_size(game.dir.Path() / "cars/deep/two.bv4") +
-                                       fs::file_size(game.dir.Path() / "cars/one.bv4") + 5000));
+              static_cast<int64_t>(fs::file_size(game.dir.Path() / "cars/broken.bv4") +
+                                   fs::file_size(game.dir.Path() / "CITY.BL3")));
+    EXPECT_EQ(calls[0].BytesTotal,
+              calls[2].BytesDone + 5000 +
+                  static_cast<int64_t>(fs::file_size(game.dir.Path() / "cars/one.bv4") +
+                                       fs::file_size(game.dir.Path() / "cars/deep/two.bv4")));
 
     // Cancelled before it starts: nothing is indexed.
     const TFolderIndex none = IndexFolder(PathText(game.dir.Path()), options);
