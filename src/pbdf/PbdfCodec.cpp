@@ -75,6 +75,39 @@ uint32_t DecodeChainedWords(const uint32_t* raw, uint32_t* out, size_t count, ui
                       : DecodeChainedWordsPortable(raw, out, count, c);
 }
 
+uint32_t SumXorWords(const uint32_t* raw, size_t count, uint32_t key) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        sum += raw[i] ^ key;
+    }
+    return sum;
+}
+
+namespace {
+// Nothing is stored, so the words are read in place: each plain word needs only its raw word
+// and the one before it.
+inline __attribute__((always_inline)) uint32_t SumChainedBody(const uint32_t* raw, size_t count,
+                                                              uint32_t& c) {
+    if (count == 0) {
+        return 0;
+    }
+    uint32_t sum = ChainWord(raw[0], c);
+    for (size_t j = 1; j < count; ++j) {
+        sum += ChainWord(raw[j], raw[j - 1]);
+    }
+    c = raw[count - 1];
+    return sum;
+}
+
+VELVANE_TARGET_AVX2 uint32_t SumChainedWordsAvx2(const uint32_t* raw, size_t count, uint32_t& c) {
+    return SumChainedBody(raw, count, c);
+}
+} // namespace
+
+uint32_t SumChainedWords(const uint32_t* raw, size_t count, uint32_t& c) {
+    return HaveAvx2() ? SumChainedWordsAvx2(raw, count, c) : SumChainedBody(raw, count, c);
+}
+
 uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key) {
     uint32_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -167,10 +200,13 @@ void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t*& out) {
         // Words up to the next candidate are data words of any block length still possible.
         const size_t candidate = wordsDone_ / kLengthStep * kLengthStep + kLengthStep - 1;
         const size_t data = std::min(candidate - wordsDone_, count);
-        sum_ += DecodeXorWords(raw, out, data, key_);
+        sum_ +=
+            out != nullptr ? DecodeXorWords(raw, out, data, key_) : SumXorWords(raw, data, key_);
         wordsDone_ += data;
         contentWords_ += data;
-        out += data;
+        if (out != nullptr) {
+            out += data;
+        }
         raw += data;
         count -= data;
         if (count == 0) {
@@ -186,7 +222,9 @@ void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t*& out) {
             return;
         }
         const uint32_t plain = raw[-1] ^ key_;
-        *out++ = plain;
+        if (out != nullptr) {
+            *out++ = plain;
+        }
         ++contentWords_;
         sum_ += plain;
     }
@@ -210,11 +248,16 @@ void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t*& ou
             chain_ = 0; // the chain starts again in every block
         }
         const size_t n = std::min(dataWords - at, count);
-        sum_ += IsChainedBlock(key_, block) ? DecodeChainedWords(raw, out, n, chain_)
-                                            : DecodeXorWords(raw, out, n, key_);
+        const bool chained = IsChainedBlock(key_, block);
+        if (out == nullptr) {
+            sum_ += chained ? SumChainedWords(raw, n, chain_) : SumXorWords(raw, n, key_);
+        } else {
+            sum_ += chained ? DecodeChainedWords(raw, out, n, chain_)
+                            : DecodeXorWords(raw, out, n, key_);
+            out += n;
+        }
         wordsDone_ += n;
         contentWords_ += n;
-        out += n;
         raw += n;
         count -= n;
     }

@@ -29,7 +29,7 @@ TPbdfFileCheck CheckPbdfFile(const std::string& fileName) {
     uint32_t chunk[kCheckChunkWords];
     while (const size_t words = std::min(decoder.WordsWanted(), kCheckChunkWords)) {
         file.ReadBuffer(chunk, static_cast<int32_t>(words * sizeof(uint32_t)));
-        decoder.DecodeTo(chunk, words, chunk);
+        decoder.DecodeTo(chunk, words, nullptr);
     }
     if (decoder.ChecksumError()) {
         throw EStreamError::NamingFile(FormatText(PodConst::SChecksumError, fileName), fileName);

@@ -1,8 +1,9 @@
 #pragma once
 // What loading a PBDF file finds out about it, without keeping its content: the key, the block
 // length, the size of the decoded content, and that every block's checksum matches. The file is
-// read through one small buffer and each chunk is decoded in place and dropped, so a check
-// costs about a plain read of the file whatever its size (the CLI's `info` needs no more).
+// read through one small buffer, and of each chunk only the sums of its plain words are worked
+// out, so a check costs about a plain read of the file whatever its size and holds no content
+// (the CLI's `info` needs no more).
 //
 //   const TPbdfFileCheck found = CheckPbdfFile("city.bl4");   // raises as LoadFromFile does
 
