@@ -2,15 +2,22 @@
 // against the physical limit measured in the same run: a memcpy of the converter's output bytes
 // (file, texture and palette, or bitmap) into warm memory. The earlier baseline, moving the
 // texture's bytes through the same kind of streams as the converters use, is kept beside it.
+// A rectangle's region exported and imported beside its whole page: a quarter of the page
+// (128 x 128) should cost about a quarter of the page's time plus a fixed part, which an 8 x 8
+// region shows.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BenchRatios.h"
 #include "imaging/PodUtils.h"
+#include "pbdf/PodBdfStream.h"
 #include "platform/MemoryStream.h"
 #include "support/StreamBytes.h"
+#include "textures/TextureRegions.h"
 
 namespace {
 
@@ -156,6 +163,83 @@ void PreviewPal8(benchmark::State& state) {
     }
 }
 
+// Content holding one 256 x 256 page of each form, the paletted one after its palette.
+struct TPages {
+    TPodBdfStream content;
+    TPodTexture rgb565;
+    TPodTexture pal8;
+
+    TPages() {
+        const std::vector<uint8_t> bytes =
+            fixtures::RandomBytes(2 * kSide * kSide + 768 + kSide * kSide, 4);
+        content.SetSize(static_cast<int32_t>(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), content.Memory());
+        rgb565.Width = rgb565.Height = pal8.Width = pal8.Height = kSide;
+        pal8.PalData = 2 * kSide * kSide;
+        pal8.PixData = pal8.PalData + 768;
+    }
+};
+
+TPages& Pages() {
+    static TPages pages;
+    return pages;
+}
+
+const TPodTexture& PageOf(bool paletted) {
+    return paletted ? Pages().pal8 : Pages().rgb565;
+}
+
+constexpr TTextureRegion kPage{0, 0, kSide, kSide};
+constexpr TTextureRegion kQuarter{64, 64, kSide / 2, kSide / 2};
+constexpr TTextureRegion kTiny{100, 100, 8, 8};
+
+// The region's image file in TGA, made once.
+TMemoryStream& RegionFile(bool paletted, const TTextureRegion& region) {
+    static std::map<std::tuple<bool, int32_t, int32_t>, TMemoryStream> files;
+    auto [it, fresh] = files.try_emplace({paletted, region.Width, region.Left});
+    if (fresh) {
+        ExportRegion(Pages().content, PageOf(paletted), region, TImageFormat::Tga, it->second);
+    }
+    return it->second;
+}
+
+// The page as the window's Export writes it, or the region as Export Region does.
+void ExportPage(benchmark::State& state, bool paletted) {
+    for (auto _ : state) {
+        TMemoryStream dest;
+        ExportTexture(Pages().content, PageOf(paletted), TImageFormat::Tga, dest);
+        benchmark::DoNotOptimize(dest.Memory());
+    }
+}
+
+void ExportPart(benchmark::State& state, bool paletted, TTextureRegion region) {
+    for (auto _ : state) {
+        TMemoryStream dest;
+        ExportRegion(Pages().content, PageOf(paletted), region, TImageFormat::Tga, dest);
+        benchmark::DoNotOptimize(dest.Memory());
+    }
+}
+
+// The page's new bytes from an image, as an import's undo step takes them: the whole page, or
+// the page with the region's image put in.
+void ImportPage(benchmark::State& state, bool paletted) {
+    TMemoryStream& file = RegionFile(paletted, kPage);
+    for (auto _ : state) {
+        file.SetPosition(0);
+        benchmark::DoNotOptimize(
+            ReadTextureImport(Pages().content, PageOf(paletted), TImageFormat::Tga, file));
+    }
+}
+
+void ImportPart(benchmark::State& state, bool paletted, TTextureRegion region) {
+    TMemoryStream& file = RegionFile(paletted, region);
+    for (auto _ : state) {
+        file.SetPosition(0);
+        benchmark::DoNotOptimize(
+            ReadRegionImport(Pages().content, PageOf(paletted), region, TImageFormat::Tga, file));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -181,7 +265,26 @@ int main(int argc, char** argv) {
                               OutputBytes(name));
         }
     }
+    for (const bool paletted : {false, true}) {
+        const std::string form = paletted ? "pal8" : "rgb565";
+        RegisterBenchmark(("page/export_" + form).c_str(), ExportPage, paletted);
+        RegisterBenchmark(("region/export_quarter_" + form).c_str(), ExportPart, paletted,
+                          kQuarter);
+        RegisterBenchmark(("region/export_8x8_" + form).c_str(), ExportPart, paletted, kTiny);
+        RegisterBenchmark(("page/import_" + form).c_str(), ImportPage, paletted);
+        RegisterBenchmark(("region/import_quarter_" + form).c_str(), ImportPart, paletted,
+                          kQuarter);
+        RegisterBenchmark(("region/import_8x8_" + form).c_str(), ImportPart, paletted, kTiny);
+    }
     return RunWithRatios(argc, argv, [&](TRatioReporter& reporter) {
+        for (const char* form : {"rgb565", "pal8"}) {
+            for (const char* way : {"export", "import"}) {
+                const std::string page = std::string("page/") + way + "_" + form;
+                for (const char* part : {"quarter", "8x8"}) {
+                    reporter.AddRatio(std::string("region/") + way + "_" + part + "_" + form, page);
+                }
+            }
+        }
         for (const char* name : rgb565) {
             reporter.AddRatio(name, std::string("memcpy/") + name);
         }

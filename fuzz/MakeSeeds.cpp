@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "imaging/PodUtils.h"
+#include "mods/PackManifest.h"
+#include "mods/PackWriter.h"
 #include "platform/MemoryStream.h"
 #include "support/ImageFiles.h"
 #include "support/PbdfEncoder.h"
 #include "support/StreamBytes.h"
 #include "support/TempFiles.h"
 #include "support/TextureContent.h"
+#include "support/ZipFiles.h"
 
 namespace {
 
@@ -312,6 +315,82 @@ void CycleSeeds() {
          CycleInput(kBv4, kTga, PbdfOf(past.Bytes(), 0x4C95, 0), tgaHeader));
 }
 
+// --- mod packs ----------------------------------------------------------------------------
+
+// A pack entry of a texture whose bytes are a plain pattern (so that its PNG stays small).
+TTextureBytes PatternTexture(int side, bool paletted) {
+    TTextureBytes bytes;
+    for (int i = 0; i < side * side * (paletted ? 1 : 2); ++i) {
+        const auto b = static_cast<uint8_t>(i / 64);
+        bytes.Pixels.WriteBuffer(&b, 1);
+    }
+    for (int i = 0; paletted && i < 768; ++i) {
+        const auto b = static_cast<uint8_t>(i);
+        bytes.Palette.WriteBuffer(&b, 1);
+    }
+    return bytes;
+}
+
+TPackEntry PatternEntry(const char* file, uint32_t texture, int side, bool paletted) {
+    TPackEntry entry;
+    entry.File = file;
+    entry.Kind = std::string(file).substr(std::string(file).rfind('.') + 1);
+    entry.Texture = texture;
+    entry.Signature = {side,
+                       side,
+                       paletted ? TTextureForm::Paletted : TTextureForm::Rgb565,
+                       {"ROAD.TGA", "sky_top"}};
+    entry.New = TextureBytesHash(PatternTexture(side, paletted));
+    return entry;
+}
+
+TPackManifest TwoEntryManifest() {
+    TPackManifest manifest;
+    manifest.Info = {"Seed", "Fuzz", "Two entries.\nOne of each form."};
+    TPackEntry direct = PatternEntry("data/city.bl4", 2, 128, false);
+    direct.Image = "textures/data/city.bl4.2.png";
+    TPackEntry paletted = PatternEntry("pal.bl3", 0, 256, true);
+    paletted.Image = "textures/pal.bl3.0.png";
+    manifest.Entries = {direct, paletted};
+    return manifest;
+}
+
+TBytes Text(const std::string& text) {
+    return TBytes(text.begin(), text.end());
+}
+
+void ManifestSeeds() {
+    const std::string manifest = WritePackManifest(TwoEntryManifest());
+    Seed("manifest", "two-entries", Text(manifest));
+    std::string dotDot = manifest;
+    dotDot.replace(dotDot.find("data/city.bl4\""), 13, "../x/city.bl4");
+    Seed("manifest", "dot-dot-path", Text(dotDot));
+    Seed("manifest", "cut-short", Text(manifest.substr(0, manifest.size() / 2)));
+    Seed("manifest", "deep", Text(std::string(40, '[') + std::string(40, ']')));
+    Seed("manifest", "escapes",
+         Text("{\"format\":\"velvane-pack\",\"version\":1,"
+              "\"name\":\"\\u00e9\\ud83d\\ude00\",\"entries\":[]}"));
+}
+
+void PackSeeds() {
+    const std::filesystem::path made = gRoot / "pack.zip.tmp";
+    TPackWriter writer;
+    writer.Add(PatternEntry("data/city.bl4", 2, 128, false), PatternTexture(128, false));
+    writer.Add(PatternEntry("pal.bl3", 0, 256, true), PatternTexture(256, true));
+    writer.Write(made.string(), {"Seed", "Fuzz", ""});
+    const TBytes pack = fixtures::ReadFile(made.string());
+    std::filesystem::remove(made);
+    Seed("pack", "two-entries", pack);
+    std::vector<fixtures::ZipEntry> parts = fixtures::ZipEntries(pack);
+    for (fixtures::ZipEntry& part : parts) {
+        part.compress = false;
+    }
+    Seed("pack", "two-entries-stored", fixtures::ZipOf(parts));
+    Seed("pack", "no-images", fixtures::ZipOf({parts[0]}));
+    Seed("pack", "cut-short",
+         TBytes(pack.begin(), pack.begin() + static_cast<long>(pack.size() / 2)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -326,5 +405,7 @@ int main(int argc, char** argv) {
     BmpSeeds();
     PngSeeds();
     CycleSeeds();
+    ManifestSeeds();
+    PackSeeds();
     return 0;
 }

@@ -9,11 +9,14 @@
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
 #include "cli/CliIndexCommands.h"
+#include "cli/CliPackCommands.h"
+#include "cli/CliRegionCommands.h"
 
 namespace {
 constexpr const char* kUsage =
     "usage: velvane-cli <command> [options]\n"
-    "commands: info, list, dump, save, export, export-all, import, import-all, index, diff "
+    "commands: info, list, dump, save, export, export-all, import, import-all, index, diff, "
+    "pack "
     "(velvane-cli --help)\n";
 
 // CLI11 reads numbers into long long; a texture index below 0 is caught by the command.
@@ -25,8 +28,10 @@ struct TArgs {
     std::string Output;
     std::string Remap;
     std::string Other;
+    std::string Rect;
     long long Index = 0;
     bool Json = false;
+    bool Rects = false;
 };
 
 // A command's output that did not all reach the standard output (a full disk behind a
@@ -69,26 +74,43 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     save->add_option("FILE", a.File, "PBDF file")->required();
     save->add_option("OUT", a.Out, "Target PBDF file")->required();
 
-    auto* exp = app.add_subcommand("export", "Export texture INDEX of FILE to the image OUT");
+    auto* exp = app.add_subcommand(
+        "export",
+        "Export texture INDEX of FILE, or one rectangle's region of it (--rect), to the image OUT");
     exp->add_option("FILE", a.File, "PBDF file")->required();
     exp->add_option("INDEX", a.Index, "Texture index, as listed")->required();
     exp->add_option("OUT", a.Out, "Image file to write")->required();
     exp->add_option("--format", a.Format, "tga, bmp or png (default: from OUT's extension)")
         ->transform(formatCheck);
+    auto* expRect =
+        exp->add_option("--rect", a.Rect,
+                        "Export only the region of this rectangle of the texture (its index in the "
+                        "texture's list, or its name), at the region's own size");
 
-    auto* all = app.add_subcommand("export-all", "Export every texture of FILE into DIR");
+    auto* all = app.add_subcommand(
+        "export-all", "Export every texture of FILE, or every rectangle (--rects), into DIR");
     all->add_option("FILE", a.File, "PBDF file")->required();
     all->add_option("DIR", a.Out, "Folder (made when missing)")->required();
     all->add_option("--format", a.Format, "tga, bmp or png (default: tga)")->transform(formatCheck);
+    all->add_flag("--rects", a.Rects,
+                  "One image per rectangle instead, named after it (made safe; a clash gets a "
+                  "suffix such as -2), and the manifest DIR/NAME.regions.json saying which file "
+                  "is which");
 
-    auto* imp = app.add_subcommand(
-        "import", "Import IMAGE into texture INDEX of FILE and save the file encoded");
+    auto* imp = app.add_subcommand("import",
+                                   "Import IMAGE into texture INDEX of FILE, or into one "
+                                   "rectangle's region of it (--rect), and save the file encoded");
     imp->add_option("FILE", a.File, "PBDF file")->required();
     imp->add_option("INDEX", a.Index, "Texture index, as listed")->required();
     imp->add_option("IMAGE", a.Image, "Image file to read")->required();
     imp->add_option("--format", a.Format, "tga, bmp or png (default: from IMAGE's extension)")
         ->transform(formatCheck);
     imp->add_option("--output", a.Output, "Save to this file instead of over FILE");
+    auto* impRect = imp->add_option(
+        "--rect", a.Rect,
+        "Import IMAGE, of the region's size, into this rectangle's region alone (its "
+        "index in the texture's list, or its name); the rest of the texture and a "
+        "shared palette stay as they are");
     const auto remapCheck = CLI::IsMember({"nearest", "dither"}, CLI::ignore_case);
     imp->add_option("--remap", a.Remap,
                     "For a true-colour IMAGE on a paletted texture: map its colours onto the "
@@ -99,7 +121,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "import-all", "Import the images export-all wrote into DIR back into FILE (every image "
                       "checked before anything is written) and save the file encoded once");
     impAll->add_option("FILE", a.File, "PBDF file")->required();
-    impAll->add_option("DIR", a.Out, "Folder of the images, named NAME.INDEX.EXT")->required();
+    impAll
+        ->add_option(
+            "DIR", a.Out,
+            "Folder of the images, named NAME.INDEX.EXT (with --rects: as its manifest lists them)")
+        ->required();
     impAll
         ->add_option("--format", a.Format,
                      "tga, bmp or png (default: whichever of the three each texture has)")
@@ -110,6 +136,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "For true-colour images of paletted textures: map their colours onto the "
                      "palette, nearest or dither (Floyd-Steinberg); the palette stays")
         ->transform(remapCheck);
+    impAll->add_flag("--rects", a.Rects,
+                     "Bring back the rectangle images export-all --rects wrote, as its manifest "
+                     "DIR/NAME.regions.json lists them; only the pixels an image changes are "
+                     "written, and two images that change one pixel differently are refused");
 
     auto* index = app.add_subcommand(
         "index", "List every data file under DIR: kind, key, block length, size, textures");
@@ -127,6 +157,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "Write a difference picture (PNG) of each changed texture into this folder: "
                      "changed pixels in their colours, the rest faded");
 
+    TPackCommands packs(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -138,8 +170,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 2;
     }
 
+    int status = 0;
     try {
-        if (*info) {
+        if (packs.Chosen()) {
+            status = packs.Run(out, err);
+        } else if (*info) {
             InfoCommand(a.File, out);
         } else if (*list) {
             ListCommand(a.File, a.Json, out);
@@ -147,12 +182,24 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             DumpCommand(a.File, a.Out, out);
         } else if (*save) {
             SaveCommand(a.File, a.Out);
+        } else if (*exp && *expRect) {
+            ExportRegionCommand(a.File, a.Index, a.Rect, a.Out, a.Format);
         } else if (*exp) {
             ExportCommand(a.File, a.Index, a.Out, a.Format);
+        } else if (*all && a.Rects) {
+            ExportAllRegionsCommand(a.File, a.Out, a.Format, out, err);
         } else if (*all) {
             ExportAllCommand(a.File, a.Out, a.Format, out);
+        } else if (*imp && *impRect) {
+            ImportRegionCommand(a.File, a.Index, a.Rect, a.Image, a.Format, a.Output, a.Remap);
         } else if (*imp) {
             ImportCommand(a.File, a.Index, a.Image, a.Format, a.Output, a.Remap);
+        } else if (*impAll && a.Rects) {
+            if (!a.Format.empty()) {
+                throw TUsageError("--format does not go with --rects: the manifest names each "
+                                  "image, and its name the format");
+            }
+            ImportAllRegionsCommand(a.File, a.Out, a.Output, out, a.Remap);
         } else if (*impAll) {
             ImportAllCommand(a.File, a.Out, a.Format, a.Output, out, a.Remap);
         } else if (*index) {
@@ -177,5 +224,5 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         err << "velvane-cli: " << e.what() << '\n';
         return 1;
     }
-    return 0;
+    return status;
 }

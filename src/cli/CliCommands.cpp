@@ -1,16 +1,12 @@
 #include "cli/CliCommands.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <system_error>
 
+#include "cli/CliCommandSupport.h"
 #include "cli/CliErrors.h"
 #include "cli/CliJson.h"
-#include "imaging/ImageMessages.h"
-#include "imaging/PodUtils.h"
-#include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
 #include "pbdf/PbdfFileCheck.h"
 #include "pbdf/PodConst.h"
@@ -27,75 +23,11 @@
 #include "textures/TextureImages.h"
 
 namespace {
-// Opens file as the window does: loaded and looked up, and scanned when the command needs its
-// textures; errors name the file.
-void Open(const std::string& file, TPodFile& opened, bool scan) {
-    Concerning(file, [&] {
-        if (scan) {
-            OpenPodFile(file, opened);
-        } else {
-            LoadPodFile(file, opened);
-        }
-    });
-}
-
-// The format from the option (which the option parser admits only as tga, bmp or png), else
-// from the file name's extension, else a usage error.
-TImageFormat FormatOf(const std::string& option, const std::string& fileName) {
-    if (auto format =
-            !option.empty() ? ParseImageFormat(option) : ImageFormatOfFileName(fileName)) {
-        return *format;
-    }
-    throw TUsageError("cannot tell the image format of '" + fileName +
-                      "': name it .tga, .bmp or .png, or give --format");
-}
-
-// FormatOf, refusing PNG up front in a build without it: before any file is read or made.
-TImageFormat ChooseFormat(const std::string& option, const std::string& fileName) {
-    const TImageFormat format = FormatOf(option, fileName);
-    if (format == TImageFormat::Png && !PngAvailable()) {
-        throw EStreamError(PodConst::SPngNotAvailable);
-    }
-    return format;
-}
-
-size_t CheckedIndex(const TPodFile& opened, long long index) {
-    if (index < 0 || index >= static_cast<long long>(opened.Textures.size())) {
-        throw EStreamError("texture index " + std::to_string(index) + " is out of range (" +
-                           std::to_string(opened.Textures.size()) + " textures in the file)");
-    }
-    return static_cast<size_t>(index);
-}
-
-void RefuseUnsavable(const TPodBdfStream& stream, const std::string& file) {
-    if (stream.BlockLength < 1) {
-        throw EStreamError("cannot save " + file + ": it has no checksum blocks, so it cannot " +
-                           "be written back encoded (use dump for the decoded content)");
-    }
-    if (!CanSaveEncoded(stream)) {
-        throw EStreamError("cannot save " + file + ": its key $" + Hex8(stream.XorKey) +
-                           " is not a 16-bit key of a game file");
-    }
-}
-
-// How errors name a texture of the file: its bytes are the content's, not an image file's.
-std::string TextureOfFile(const std::string& file, size_t index) {
-    return file + ", texture " + std::to_string(index);
-}
-
 void ExportOne(TPodFile& opened, size_t index, TImageFormat format, const std::string& target) {
     TMemoryStream image;
     Concerning(TextureOfFile(opened.Name, index),
                [&] { ExportTexture(opened.Stream, opened.Textures[index], format, image); });
-    Concerning(target, [&] { image.SaveToFile(target); });
-}
-
-// "nearest" or "dither" (as the option parser gives them), else none.
-std::optional<TRemapMethod> RemapMethod(const std::string& name) {
-    if (name.empty()) {
-        return std::nullopt;
-    }
-    return SameTextAscii(name, "dither") ? TRemapMethod::Dither : TRemapMethod::Nearest;
+    SaveImage(image, target);
 }
 
 // The image file's bytes for the texture; with a remap method, a true-colour image for a
@@ -103,19 +35,14 @@ std::optional<TRemapMethod> RemapMethod(const std::string& name) {
 TTextureBytes ReadImageFile(TPodFile& opened, const TPodTexture& texture, TImageFormat format,
                             const std::string& path, std::optional<TRemapMethod> remap) {
     TMemoryStream source;
-    source.LoadFromFile(path);
+    LoadImageFile(path, source);
     // A remap chosen beforehand is never declined.
     return *ReadTextureImport(opened.Stream, texture, format, source, remap);
-}
-
-void SaveTo(const TPodFile& opened, const std::string& target) {
-    Concerning(target, [&] { SaveWithBackup(opened.Stream, target); });
 }
 
 std::string TextureNodeName(const std::string& file, size_t index) {
     return ExtractFileName(file) + "." + std::to_string(index);
 }
-
 } // namespace
 
 // The report needs the file's checks, not its content: the file is checked as it is read.
@@ -192,11 +119,7 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
     const TImageFormat chosen = format.empty() ? TImageFormat::Tga : ChooseFormat(format, "");
     TPodFile opened;
     Open(file, opened, true);
-    std::error_code ec;
-    std::filesystem::create_directories(Utf8Path(folder), ec);
-    if (!DirectoryExists(folder)) {
-        throw EStreamError::NamingFile("Cannot create folder " + folder, folder, ec);
-    }
+    MakeFolder(folder);
     const size_t count = opened.Textures.size();
     size_t written = 0;
     // Every image is flushed as it is written, the folder once at the end.
@@ -238,13 +161,7 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
     TPodFile opened;
     Open(file, opened, true);
     RefuseUnsavable(opened.Stream, file);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(Utf8Path(folder), ec)) {
-        if (!ec) {
-            ec = std::make_error_code(std::errc::not_a_directory);
-        }
-        throw EStreamError::NamingFile("Cannot open folder " + folder, folder, ec);
-    }
+    RequireFolder(folder);
     // Every image is read and checked before the content changes; a refusal writes nothing.
     TTextureBatchImport batch(opened.Stream, opened.Textures);
     size_t withoutImage = 0;

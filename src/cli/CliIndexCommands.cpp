@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "cli/CliCommandSupport.h"
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
 #include "cli/CliJson.h"
@@ -53,7 +54,7 @@ std::string IndexLine(const TIndexedFile& f) {
     } else if (!f.Warning.empty()) {
         line += "  warning: " + f.Warning;
     }
-    return EscapeControlBytes(line);
+    return Utf8DisplayText(line);
 }
 
 nlohmann::ordered_json IndexJson(const TFolderIndex& index) {
@@ -187,7 +188,7 @@ void WritePicture(const TPodFile& stock, const TPodFile& current, size_t index,
     pixels.SetPosition(0);
     TMemoryStream png;
     Rgb565ToPng(pixels, png, picture.Width, picture.Height);
-    png.SaveToFile(target);
+    SaveImage(png, target);
 }
 
 // Prints the differences of one pair of loaded files under name (and writes their pictures);
@@ -195,12 +196,12 @@ void WritePicture(const TPodFile& stock, const TPodFile& current, size_t index,
 size_t PrintDiff(const std::string& name, const TFileDiff& diff, const TPodFile& stock,
                  const TPodFile& current, TPictureFolder* pictures, std::ostream& out) {
     for (const TTextureDiff& d : diff.Differences) {
-        out << EscapeControlBytes(TextureLine(name, d, stock, current)) << '\n';
+        out << Utf8DisplayText(TextureLine(name, d, stock, current)) << '\n';
         if (pictures != nullptr && d.Change == TTextureChange::Changed) {
             const std::string target = InFolder(
                 pictures->Folder, pictures->Names.Add(name + "." + std::to_string(d.Index)));
-            Concerning(target, [&] { WritePicture(stock, current, d.Index, target); });
-            out << "    picture: " << EscapeControlBytes(target) << '\n';
+            WritePicture(stock, current, d.Index, target);
+            out << "    picture: " << Utf8DisplayText(target) << '\n';
         }
     }
     return diff.Differences.size();
@@ -251,7 +252,7 @@ void DiffFolders(const std::string& a, const std::string& b, TPictureFolder* pic
     size_t failed = 0;
     for (const auto& [path, pair] : pairs) {
         const auto [inA, inB] = pair;
-        const std::string shown = EscapeControlBytes(path);
+        const std::string shown = Utf8DisplayText(path);
         if (inA == nullptr || inB == nullptr) {
             out << shown << (inA == nullptr ? "  only in B" : "  only in A") << '\n';
             continue;
@@ -260,7 +261,7 @@ void DiffFolders(const std::string& a, const std::string& b, TPictureFolder* pic
         const std::string& warning = !inA->Warning.empty() ? inA->Warning : inB->Warning;
         if (!listingError.empty() || !warning.empty()) {
             out << shown << (listingError.empty() ? "  warning: " : "  error: ")
-                << EscapeControlBytes(listingError.empty() ? warning : listingError) << '\n';
+                << Utf8DisplayText(listingError.empty() ? warning : listingError) << '\n';
             failed += listingError.empty() ? 0 : 1;
             continue;
         }
@@ -270,7 +271,7 @@ void DiffFolders(const std::string& a, const std::string& b, TPictureFolder* pic
         try {
             diff = LoadAndCompare(inA->Path, inB->Path, stock, current);
         } catch (const std::exception& e) {
-            out << shown << "  error: " << EscapeControlBytes(e.what()) << '\n';
+            out << shown << "  error: " << Utf8DisplayText(e.what()) << '\n';
             ++failed;
             continue;
         }
@@ -301,12 +302,7 @@ void DiffCommand(const std::string& a, const std::string& b, const std::string& 
         if (!PngAvailable()) {
             throw EStreamError(PodConst::SPngNotAvailable);
         }
-        std::error_code ec;
-        std::filesystem::create_directories(Utf8Path(imagesFolder), ec);
-        if (!DirectoryExists(imagesFolder)) {
-            throw EStreamError::NamingFile("Cannot create folder " + imagesFolder, imagesFolder,
-                                           ec);
-        }
+        MakeFolder(imagesFolder);
         pictures.emplace();
         pictures->Folder = imagesFolder;
     }

@@ -1,17 +1,6 @@
 #include "cli/CliJson.h"
 
-std::string Latin1ToUtf8(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+#include "platform/TextUtils.h"
 
 nlohmann::ordered_json KindJson(const TPodFileInfo& info) {
     return {{"typ", info.Typ}, {"ver", info.Ver},

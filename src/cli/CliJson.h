@@ -10,9 +10,6 @@
 #include "pbdf/PodFileInfo.h"
 #include "textures/PodTextures.h"
 
-// Latin-1 bytes as UTF-8.
-std::string Latin1ToUtf8(const std::string& bytes);
-
 // {"typ", "ver", "ext", "typeName", "key", "len"}
 nlohmann::ordered_json KindJson(const TPodFileInfo& info);
 

@@ -1,5 +1,6 @@
 #include "platform/TextUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
@@ -36,23 +37,6 @@ std::string Hex8(uint32_t value) {
     return text;
 }
 
-std::string EscapeControlBytes(std::string_view text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            escaped += "\\x";
-            escaped += kDigits[byte >> 4];
-            escaped += kDigits[byte & 0xF];
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // The text with its one "%s" replaced by arg.
 std::string FormatText(std::string_view text, std::string_view arg) {
     const size_t at = text.find("%s");
@@ -74,5 +58,127 @@ std::string FormatSizeText(std::string_view text, int width, int height) {
     std::string out(text.substr(0, at));
     out += std::to_string(width) + "x" + std::to_string(height);
     out += text.substr(at + 5);
+    return out;
+}
+
+namespace {
+// byte as \xHH.
+void AppendEscaped(std::string& out, unsigned char byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xF];
+}
+
+void AppendLatin1(std::string& out, unsigned char c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+} // namespace
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (const char c : latin1) {
+        AppendLatin1(out, static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+std::string Latin1DisplayText(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+            AppendEscaped(out, byte);
+        } else {
+            AppendLatin1(out, byte);
+        }
+    }
+    return out;
+}
+
+namespace {
+// The length of the valid UTF-8 character at text[at] (2 to 4 bytes, its lead byte at least
+// 0xC2), or 0.
+size_t Utf8CharLength(std::string_view text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4 || at + length > text.size()) {
+        return 0;
+    }
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+        return 0;
+    }
+    return length;
+}
+} // namespace
+
+std::string Utf8DisplayText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F) {
+                AppendEscaped(out, byte);
+            } else {
+                out += static_cast<char>(byte);
+            }
+            ++at;
+            continue;
+        }
+        const size_t length = Utf8CharLength(utf8, at);
+        // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
+        const bool c1 =
+            length == 2 && byte == 0xC2 && static_cast<unsigned char>(utf8[at + 1]) < 0xA0;
+        if (length == 0 || c1) {
+            for (size_t k = 0; k < std::max<size_t>(length, 1); ++k) {
+                AppendEscaped(out, static_cast<unsigned char>(utf8[at + k]));
+            }
+            at += std::max<size_t>(length, 1);
+        } else {
+            out.append(utf8.substr(at, length));
+            at += length;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToLatin1(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            out += text[i];
+            continue;
+        }
+        // Only the two-byte forms of U+0080 to U+00FF: lead byte 0xC2 or 0xC3.
+        if ((byte != 0xC2 && byte != 0xC3) || i + 1 >= text.size()) {
+            return std::nullopt;
+        }
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        out += static_cast<char>((byte & 0x03) << 6 | (next & 0x3F));
+        ++i;
+    }
     return out;
 }

@@ -1,9 +1,9 @@
 #include "textures/TextureImages.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
+#include "imaging/FormatConverters.h"
 #include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/PodBdfStream.h"
@@ -20,38 +20,21 @@ int32_t PixelBytes(const TPodTexture& texture) {
     return static_cast<int32_t>(bytes);
 }
 
-// The converters of one image format, both ways, for both pixel forms.
-struct TFormatConverters {
-    void (*FromRgb565)(TStream& pixels, TStream& dest, int32_t width, int32_t height);
-    void (*FromPal8)(TStream& pixels, TStream& palette, TStream& dest, int32_t width,
-                     int32_t height);
-    void (*ToRgb565)(TStream& image, TStream& pixels, int32_t width, int32_t height);
-    void (*ToPal8)(TStream& image, TStream& pixels, TStream& palette, int32_t width,
-                   int32_t height);
-    void (*ToRgb888)(TStream& image, TStream& pixels, int32_t width, int32_t height);
-};
-
-// One row a format, in the order of TImageFormat.
-constexpr TFormatConverters kConverters[] = {
-    {Rgb565ToTga, Pal8ToTga, TgaToRgb565, TgaToPal8, TgaToRgb888},
-    {Rgb565ToBmp, Pal8ToBmp, BmpToRgb565, BmpToPal8, BmpToRgb888},
-    {Rgb565ToPng, Pal8ToPng, PngToRgb565, PngToPal8, PngToRgb888},
-};
-static_assert(std::size(kConverters) == static_cast<size_t>(TImageFormat::Png) + 1);
-
-const TFormatConverters& ConvertersOf(TImageFormat format) {
-    return kConverters[static_cast<size_t>(format)];
-}
-
 bool LiesInside(const TPodBdfStream& content, int64_t offset, int64_t count) {
     return offset >= 0 && offset + count <= content.Size();
 }
 
+// The count bytes at offset into into, at position 0: one copy, into memory sized once (or
+// reused), without first zero-filling it. Raises "Stream read error" when they do not lie inside
+// the content, leaving into as it was.
 void ReadAt(TPodBdfStream& content, int32_t offset, TMemoryStream& into, int32_t count) {
-    into.SetSize(count);
+    if (!LiesInside(content, offset, count)) {
+        throw EReadError();
+    }
+    into.SetSize(0);
     into.SetPosition(0);
-    content.SetPosition(offset);
-    content.ReadBuffer(into.Memory(), count);
+    into.WriteBuffer(content.Memory() + offset, count);
+    into.SetPosition(0);
 }
 } // namespace
 
@@ -153,39 +136,6 @@ TTextureBytes ConvertTextureImage(const TPodTexture& texture, TImageFormat forma
     }
     return converted;
 }
-
-// A true-colour image for a paletted texture, read in full colour once the paletted importer
-// refused it (refusal); any other file is refused as that importer refused it, and so is a
-// true-colour image of another size unless the remap was chosen beforehand, when the size
-// message is the one that matters.
-TMemoryStream ReadTrueColorImage(const TPodTexture& texture, TImageFormat format, TStream& image,
-                                 const EUnsupportedImageFile& refusal, bool chosenBeforehand) {
-    TMemoryStream trueColor;
-    try {
-        ConvertersOf(format).ToRgb888(image, trueColor, texture.Width, texture.Height);
-    } catch (const EUnsupportedImageFile&) {
-        throw refusal;
-    } catch (const EStreamError&) {
-        if (!chosenBeforehand) {
-            throw refusal;
-        }
-        throw;
-    }
-    return trueColor;
-}
-
-// The true-colour pixels mapped onto the texture's palette as it is in the content.
-TTextureBytes RemapOntoPalette(TPodBdfStream& content, const TPodTexture& texture,
-                               const TMemoryStream& trueColor, TRemapMethod method) {
-    TTextureBytes mapped;
-    ReadAt(content, texture.PalData, mapped.Palette, imaging::PaletteBytes);
-    imaging::TPalette palette;
-    std::copy_n(mapped.Palette.Memory(), imaging::PaletteBytes, palette.begin());
-    mapped.Pixels.SetSize(PixelBytes(texture));
-    RemapToPalette(trueColor.Memory(), palette, method, mapped.Pixels.Memory(), texture.Width,
-                   texture.Height);
-    return mapped;
-}
 } // namespace
 
 std::optional<TTextureBytes> ReadTextureImport(TPodBdfStream& content, const TPodTexture& texture,
@@ -200,14 +150,47 @@ std::optional<TTextureBytes> ReadTextureImport(TPodBdfStream& content, const TPo
         }
         // Not an indexed image: perhaps a true-colour one, which a remap brings onto the page.
         image.SetPosition(start);
-        const TMemoryStream trueColor =
-            ReadTrueColorImage(texture, format, image, refusal, remap.ChosenBeforehand());
+        const TMemoryStream trueColor = ReadImageForRemap(
+            format, image, texture.Width, texture.Height, refusal, remap.ChosenBeforehand());
         const std::optional<TRemapMethod> method = remap.Choose(refusal.what());
         if (!method) {
             return std::nullopt;
         }
-        return RemapOntoPalette(content, texture, trueColor, *method);
+        // The palette stays as it is.
+        TTextureBytes mapped;
+        ReadAt(content, texture.PalData, mapped.Palette, imaging::PaletteBytes);
+        imaging::TPalette palette;
+        std::copy_n(mapped.Palette.Memory(), imaging::PaletteBytes, palette.begin());
+        mapped.Pixels.SetSize(PixelBytes(texture));
+        RemapToPalette(trueColor.Memory(), palette, *method, mapped.Pixels.Memory(), texture.Width,
+                       texture.Height);
+        return mapped;
     }
+}
+
+imaging::TPalette ReadTexturePalette(TPodBdfStream& content, const TPodTexture& texture) {
+    imaging::TPalette palette;
+    if (!LiesInside(content, texture.PalData, imaging::PaletteBytes)) {
+        throw EReadError();
+    }
+    std::copy_n(content.Memory() + texture.PalData, imaging::PaletteBytes, palette.begin());
+    return palette;
+}
+
+TMemoryStream ReadImageForRemap(TImageFormat format, TStream& image, int32_t width, int32_t height,
+                                const EUnsupportedImageFile& refusal, bool chosenBeforehand) {
+    TMemoryStream trueColor;
+    try {
+        ConvertersOf(format).ToRgb888(image, trueColor, width, height);
+    } catch (const EUnsupportedImageFile&) {
+        throw refusal;
+    } catch (const EStreamError&) {
+        if (!chosenBeforehand) {
+            throw refusal;
+        }
+        throw;
+    }
+    return trueColor;
 }
 
 bool ImportTexture(TPodBdfStream& content, const TPodTexture& texture, TImageFormat format,

@@ -15,8 +15,10 @@
 #include <string>
 
 #include "imaging/ImageFormat.h"
+#include "imaging/Palette.h"
 #include "imaging/PaletteRemap.h"
 #include "platform/MemoryStream.h"
+#include "platform/StreamErrors.h"
 #include "textures/PodTextures.h"
 
 class TPodBdfStream;
@@ -89,6 +91,18 @@ private:
 std::optional<TTextureBytes> ReadTextureImport(TPodBdfStream& content, const TPodTexture& texture,
                                                TImageFormat format, TStream& image,
                                                const TRemapChoice& remap = {});
+
+// The 768-byte palette of a paletted texture, as it is in the content. Raises "Stream read
+// error" when it does not lie inside the content.
+imaging::TPalette ReadTexturePalette(TPodBdfStream& content, const TPodTexture& texture);
+
+// A true-colour image of width x height read in full colour for a remap, once the indexed
+// importer refused it with refusal: an image that is not true colour either is refused as that
+// importer refused it, and so is a true-colour image of another size or a damaged one, unless
+// the remap was chosen beforehand, when the true-colour reader's message (the size) is the one
+// that matters. Pixels of blue, green, red, the top row first.
+TMemoryStream ReadImageForRemap(TImageFormat format, TStream& image, int32_t width, int32_t height,
+                                const EUnsupportedImageFile& refusal, bool chosenBeforehand);
 
 // ReadTextureImport, then WriteTextureBytes. False when nothing was written: the remap was
 // declined, or the converted sizes are not the texture's. A refusal leaves the content as it

@@ -185,6 +185,9 @@ TEST_F(InstallTest, ManPageIsWhereManLooksAndRenders) {
     EXPECT_THAT(shown.Output, HasSubstr("velvane-cli " VELVANE_VERSION_TEXT));
     // Each command's own options come from its own help: import's --output is on no other.
     EXPECT_THAT(shown.Output, HasSubstr("--output"));
+    // And the commands of a command: pack apply with its --replace.
+    EXPECT_THAT(shown.Output, HasSubstr("pack apply"));
+    EXPECT_THAT(shown.Output, HasSubstr("--replace"));
     EXPECT_THAT(shown.Output, HasSubstr("EXIT STATUS"));
     EXPECT_THAT(shown.Output, testing::Not(HasSubstr("warning")));
 }
