@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -109,10 +110,9 @@ fixtures::Content InstallContent(const TPodFileInfo& kind, int textures, size_t 
         for (int t = 0; t < count; ++t) {
             for (int r = 0; r < 3; ++r) {
                 const uint32_t edge = static_cast<uint32_t>(r) * 80;
-                lists[static_cast<size_t>(t)].push_back({"p" + std::to_string(d) + "_" +
-                                                             std::to_string(t) + "_" +
-                                                             std::to_string(r) + ".tga",
-                                                         edge, edge, edge + 79, edge + 79});
+                char name[32];
+                std::snprintf(name, sizeof name, "p%d_%d_%d.tga", d, t, r);
+                lists[static_cast<size_t>(t)].push_back({name, edge, edge, edge + 79, edge + 79});
             }
         }
         content.Directory(lists);
