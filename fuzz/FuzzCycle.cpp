@@ -55,9 +55,9 @@ void CheckPreview(TPodBdfStream& content, const TPodTexture& texture) {
         FUZZ_CHECK(!TextureInside(content, texture));
         return;
     }
-    const HBITMAP bitmap = texture.IsPaletted()
-                               ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
-                               : Rgb565ToDib(pixels, texture.Width, texture.Height);
+    const TBitmapHandle bitmap = texture.IsPaletted()
+                                     ? Pal8ToDib(pixels, palette, texture.Width, texture.Height)
+                                     : Rgb565ToDib(pixels, texture.Width, texture.Height);
     FUZZ_CHECK(bitmap != nullptr && bitmap->Header.biWidth == texture.Width);
     FUZZ_CHECK(bitmap->Bits.size() ==
                static_cast<size_t>(bitmap->Stride()) * static_cast<size_t>(texture.Height));

@@ -65,12 +65,13 @@ struct TDibSection {
     int32_t Stride() const { return (Header.biWidth * Header.biBitCount / 8 + 3) / 4 * 4; }
 };
 
-// The owning handle of a preview bitmap; null stands for "no bitmap".
-using HBITMAP = std::unique_ptr<TDibSection>;
+// The owning handle of a preview bitmap; null stands for "no bitmap". (Not named after Win32's
+// HBITMAP, which Qt's headers declare on Windows.)
+using TBitmapHandle = std::unique_ptr<TDibSection>;
 
 // A 24-bit bitmap from width x height RGB565 pixels; null when the pixels run short or no
 // bitmap can have the size (no error).
-HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height);
+TBitmapHandle Rgb565ToDib(TStream& pixels, int32_t width, int32_t height);
 // An 8-bit bitmap from indices and a 768-byte palette; a short palette raises the read error
 // before any bitmap exists, short pixels or an impossible size give null.
-HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height);
+TBitmapHandle Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height);

@@ -30,7 +30,7 @@ TDibSection DescribeBitmap(const TPixelLayout& layout, uint16_t bitCount) {
 // Stands in for the platform's bitmap creation: takes the header (and colour table) and
 // gives it zero-filled pixel memory of height rows of the stride; null when no memory can be
 // had. Rows start at multiples of 4 bytes because the stride is one.
-HBITMAP CreateDibSection(TDibSection&& description) {
+TBitmapHandle CreateDibSection(TDibSection&& description) {
     try {
         auto bitmap = std::make_unique<TDibSection>(std::move(description));
         bitmap->Bits.assign(bitmap->Header.biSizeImage, 0);
@@ -43,7 +43,7 @@ HBITMAP CreateDibSection(TDibSection&& description) {
 // Fills the bitmap's rows from the texture's: convert gets each texture row and the bitmap row
 // it becomes. Null, the bitmap gone with it, when the pixels run short or memory does.
 template <typename TConvertRow>
-HBITMAP FillRows(HBITMAP bitmap, TStream& pixels, const TPixelLayout& layout, TConvertRow convert) {
+TBitmapHandle FillRows(TBitmapHandle bitmap, TStream& pixels, const TPixelLayout& layout, TConvertRow convert) {
     try {
         std::unique_ptr<uint8_t[]> scratch;
         const uint8_t* texture = ReadBytes(pixels, layout.TextureBytes, scratch);
@@ -61,7 +61,7 @@ HBITMAP FillRows(HBITMAP bitmap, TStream& pixels, const TPixelLayout& layout, TC
 
 } // namespace
 
-HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
+TBitmapHandle Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
     // A size the bitmap cannot have (not positive, or too large) makes no bitmap.
     const auto layout = MeasurePixels(width, height, 2, 3, 0);
     if (!layout) {
@@ -76,7 +76,7 @@ HBITMAP Rgb565ToDib(TStream& pixels, int32_t width, int32_t height) {
     });
 }
 
-HBITMAP Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height) {
+TBitmapHandle Pal8ToDib(TStream& pixels, TStream& palette, int32_t width, int32_t height) {
     // The palette is read before any bitmap exists; a short one raises the read error.
     TPalette entries;
     palette.ReadBuffer(entries.data(), PaletteBytes);

@@ -20,7 +20,7 @@ void WriteWhole(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
-        throw EFCreateError(QFile::encodeName(path).toStdString());
+        throw EFCreateError(path.toStdString());
     }
 }
 
@@ -50,7 +50,7 @@ QString TExternalEditing::Begin(int texture, const QString& fileName, const QByt
         auto folder =
             std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velvane-XXXXXX"));
         if (!folder->isValid()) {
-            throw EFCreateError(QFile::encodeName(folder->path()).toStdString());
+            throw EFCreateError(folder->path().toStdString());
         }
         folder_ = std::move(folder);
         watcher_.addPath(folder_->path());

@@ -11,7 +11,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TImage::SetPicture(HBITMAP bitmap) {
+void TImage::SetPicture(TBitmapHandle bitmap) {
     picture_ = std::move(bitmap);
     RebuildImage();
     update();

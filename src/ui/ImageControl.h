@@ -21,7 +21,7 @@ public:
     explicit TImage(QWidget* parent = nullptr);
 
     // Takes ownership of bitmap and releases the previous one; null empties the image.
-    void SetPicture(HBITMAP bitmap);
+    void SetPicture(TBitmapHandle bitmap);
     const TDibSection* Picture() const { return picture_.get(); }
 
     void SetTransparent(bool transparent);
@@ -45,7 +45,7 @@ private:
     // The picture as painted: a view of its memory (a null image when empty).
     void RebuildImage();
 
-    HBITMAP picture_;
+    TBitmapHandle picture_;
     QImage image_;
     bool transparent_ = false;
     int zoom_ = 1;

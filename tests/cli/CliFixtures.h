@@ -31,16 +31,18 @@ inline std::string CliCommand() {
 }
 
 // True when the CLI under test is the Windows build (VELVANE_CLI_WINDOWS=1), run under wine:
-// it has no PNG, and faults only POSIX can arrange (a file-size limit) do not reach it. Tests
-// that need them skip themselves, saying why.
+// faults only POSIX can arrange (a file-size limit) do not reach it. Tests that need them skip
+// themselves, saying why.
 inline bool CliIsWindowsBuild() {
     const char* windows = std::getenv("VELVANE_CLI_WINDOWS");
     return windows != nullptr && std::string(windows) == "1";
 }
 
-// False for a build without libpng (the Windows build), which refuses PNG.
+// False for a build without libpng (VELVANE_CLI_PNG=0 says the CLI under test is one), which
+// refuses PNG.
 inline bool CliHasPng() {
-    return !CliIsWindowsBuild();
+    const char* png = std::getenv("VELVANE_CLI_PNG");
+    return png == nullptr || std::string(png) != "0";
 }
 
 // The image formats the CLI under test reads and writes: tga, bmp, and png where it has PNG.

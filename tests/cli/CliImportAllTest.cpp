@@ -23,36 +23,43 @@ std::vector<uint8_t> OneDirectory(bool paletted) {
 }
 } // namespace
 
-TEST(CliImportAll, ExportedImagesGiveBackTheSameFileForEveryKindAndFormat) {
-    for (const TPodFileInfo& row : PodFileInfos) {
-        const bool paletted = row.Ver == 3 || row.Ver == 6 || row.Ver == 8;
-        // Row 0 stands for a file of no known kind, here one without a key and blocks.
-        const std::string ext = row.Typ == 0 ? ".dat" : row.Ext;
-        const Bytes bytes = EncodePbdf(OneDirectory(paletted), row.Key, row.Len).bytes;
-        for (const std::string& format : CliImageFormats()) {
-            SCOPED_TRACE(ext + " " + format);
-            TempDir dir;
-            const std::string file = dir.File("race" + ext);
-            WriteFile(file, bytes);
-            const std::string folder = dir.File("images");
-            const Result exp = Cli(dir, {"export-all", file, folder, "--format", format});
-            ASSERT_EQ(exp.code, 0) << exp.err;
-            const Result imp = Cli(dir, {"import-all", file, folder});
-            if (row.Len == 0) {
-                // A file without checksum blocks is not written back, as import refuses it.
-                EXPECT_EQ(imp.code, 1);
-                EXPECT_EQ(imp.err, "velvane-cli: cannot save " + file +
-                                       ": it has no checksum blocks, so it cannot be written back "
-                                       "encoded (use dump for the decoded content)\n");
-                EXPECT_FALSE(fs::exists(file + ".bak"));
-            } else {
-                EXPECT_EQ(imp.code, 0) << imp.err;
-                EXPECT_EQ(imp.out,
-                          "0 imported, 2 unchanged, 0 without an image; saved " + file + "\n");
-                EXPECT_EQ(ReadFile(file + ".bak"), bytes);
-            }
-            EXPECT_EQ(ReadFile(file), bytes);
+// One case a row of the file kind table, so that the kinds run side by side, each within the
+// time limit of one test.
+class CliImportAllKinds : public testing::TestWithParam<TPodFileInfo> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, CliImportAllKinds, testing::ValuesIn(PodFileInfos),
+                         [](const testing::TestParamInfo<TPodFileInfo>& info) {
+                             return "Row" + std::to_string(info.index);
+                         });
+
+TEST_P(CliImportAllKinds, ExportedImagesGiveBackTheSameFileForEveryKindAndFormat) {
+    const TPodFileInfo& row = GetParam();
+    const bool paletted = row.Ver == 3 || row.Ver == 6 || row.Ver == 8;
+    // Row 0 stands for a file of no known kind, here one without a key and blocks.
+    const std::string ext = row.Typ == 0 ? ".dat" : row.Ext;
+    const Bytes bytes = EncodePbdf(OneDirectory(paletted), row.Key, row.Len).bytes;
+    for (const std::string& format : CliImageFormats()) {
+        SCOPED_TRACE(ext + " " + format);
+        TempDir dir;
+        const std::string file = dir.File("race" + ext);
+        WriteFile(file, bytes);
+        const std::string folder = dir.File("images");
+        const Result exp = Cli(dir, {"export-all", file, folder, "--format", format});
+        ASSERT_EQ(exp.code, 0) << exp.err;
+        const Result imp = Cli(dir, {"import-all", file, folder});
+        if (row.Len == 0) {
+            // A file without checksum blocks is not written back, as import refuses it.
+            EXPECT_EQ(imp.code, 1);
+            EXPECT_EQ(imp.err, "velvane-cli: cannot save " + file +
+                                   ": it has no checksum blocks, so it cannot be written back "
+                                   "encoded (use dump for the decoded content)\n");
+            EXPECT_FALSE(fs::exists(file + ".bak"));
+        } else {
+            EXPECT_EQ(imp.code, 0) << imp.err;
+            EXPECT_EQ(imp.out, "0 imported, 2 unchanged, 0 without an image; saved " + file + "\n");
+            EXPECT_EQ(ReadFile(file + ".bak"), bytes);
         }
+        EXPECT_EQ(ReadFile(file), bytes);
     }
 }
 

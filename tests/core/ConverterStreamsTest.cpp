@@ -101,13 +101,13 @@ TEST(ConverterStreams, InPlaceAndCopyingStreamsGiveTheSameBytes) {
             };
         };
         const Conversion previewRgb = [=](TStream& px, TStream&, TStream& out, TStream&) {
-            const HBITMAP bitmap = Rgb565ToDib(px, width, height);
+            const TBitmapHandle bitmap = Rgb565ToDib(px, width, height);
             if (bitmap) { // none from a short texture
                 out.WriteBuffer(bitmap->Bits.data(), static_cast<int32_t>(bitmap->Bits.size()));
             }
         };
         const Conversion previewPal = [=](TStream& px, TStream& pal, TStream& out, TStream&) {
-            const HBITMAP bitmap = Pal8ToDib(px, pal, width, height);
+            const TBitmapHandle bitmap = Pal8ToDib(px, pal, width, height);
             if (bitmap) { // none from a short texture
                 out.WriteBuffer(bitmap->Bits.data(), static_cast<int32_t>(bitmap->Bits.size()));
             }

@@ -3,6 +3,7 @@
 // texture needs (writing nothing), and let a destination's write error through as it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -48,7 +49,8 @@ TEST(PngFiles, ReadFromThePositionUpToTheEndMarker) {
         const Bytes palette = paletted ? RandomBytes(768, 2) : Bytes{};
         const Bytes png = PngOf(texture, palette);
         Bytes file = {0xAA, 0xBB, 0xCC};
-        file.insert(file.end(), png.begin(), png.end());
+        file.resize(3 + png.size());
+        std::copy(png.begin(), png.end(), file.begin() + 3);
         file.push_back(0xDD);
 
         auto image = StreamOf(file);

@@ -55,7 +55,7 @@ void ExpectHeader(const TDibSection& bitmap, int32_t width, int32_t height, uint
 TEST(Rgb565Preview, WidensChannelsTopRowFirstWithZeroPadding) {
     // 1 x 5: one pixel a row, each row 3 pixel bytes and one padding byte.
     auto pixels = StreamOf(Rgb565Bytes({0xF800, 0x07E0, 0x001F, 0x0000, 0xFFFF}));
-    const HBITMAP bitmap = Rgb565ToDib(pixels, 1, 5);
+    const TBitmapHandle bitmap = Rgb565ToDib(pixels, 1, 5);
     ASSERT_TRUE(bitmap);
     ExpectHeader(*bitmap, 1, 5, 24, 4, 0);
     EXPECT_TRUE(bitmap->ColorTable.empty());
@@ -81,7 +81,7 @@ TEST(Rgb565Preview, RowStrideIsThreeBytesAPixelRoundedUpToFour) {
             texture.insert(texture.end(), word.begin(), word.end());
         }
         auto pixels = StreamOf(texture);
-        const HBITMAP bitmap = Rgb565ToDib(pixels, c.width, 2);
+        const TBitmapHandle bitmap = Rgb565ToDib(pixels, c.width, 2);
         ASSERT_TRUE(bitmap);
         ExpectHeader(*bitmap, c.width, 2, 24, c.stride, 0);
         for (int32_t x = 0; x < c.stride; ++x) {
@@ -98,7 +98,7 @@ TEST(Pal8Preview, CopiesIndicesTopRowFirstAndExchangesRedAndBlue) {
     Bytes palette = RampPalette();
     palette[3] = 255, palette[4] = 0, palette[5] = 0; // entry 1: pure red
     auto paletteSource = StreamOf(palette);
-    const HBITMAP bitmap = Pal8ToDib(pixels, paletteSource, 3, 2);
+    const TBitmapHandle bitmap = Pal8ToDib(pixels, paletteSource, 3, 2);
     ASSERT_TRUE(bitmap);
     ExpectHeader(*bitmap, 3, 2, 8, 4, 256);
     EXPECT_EQ(Row(*bitmap, 0), Bytes({1, 2, 3, 0}));
@@ -124,7 +124,7 @@ TEST(Pal8Preview, RowStrideIsTheWidthRoundedUpToFour) {
         SCOPED_TRACE(c.width);
         auto pixels = StreamOf(Bytes(static_cast<size_t>(c.width * 3), 0x7F));
         auto palette = StreamOf(RampPalette());
-        const HBITMAP bitmap = Pal8ToDib(pixels, palette, c.width, 3);
+        const TBitmapHandle bitmap = Pal8ToDib(pixels, palette, c.width, 3);
         ASSERT_TRUE(bitmap);
         ExpectHeader(*bitmap, c.width, 3, 8, c.stride, 256);
         for (size_t i = 0; i < bitmap->Bits.size(); ++i) {

@@ -164,9 +164,9 @@ TEST(TextureImages, IndexedImagesAndDirectColourTexturesIgnoreTheRemap) {
     file.SetPosition(0);
     ASSERT_TRUE(
         ImportTexture(page.content, page.texture, TImageFormat::Tga, file, TRemapMethod::Dither));
-    std::vector<uint8_t> expected(4, 0);
-    expected.insert(expected.end(), 768, 0x42);
-    expected.insert(expected.end(), pixels, pixels + 4);
+    std::vector<uint8_t> expected(4 + 768 + 4, 0x42);
+    std::fill_n(expected.begin(), 4, 0);
+    std::copy(pixels, pixels + 4, expected.end() - 4);
     EXPECT_EQ(page.Bytes(), expected);
 
     // A direct-colour texture reads its true-colour image as always.

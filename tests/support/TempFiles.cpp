@@ -75,4 +75,10 @@ Bytes ReadFile(const std::string& name) {
     return bytes;
 }
 
+bool RenameOver(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::rename(Utf8Path(from), Utf8Path(to), ec);
+    return !ec;
+}
+
 } // namespace fixtures

@@ -39,4 +39,9 @@ void WriteFile(const std::string& name, const Bytes& bytes);
 // The whole file; raises std::runtime_error when it cannot be read.
 Bytes ReadFile(const std::string& name);
 
+// Puts the file from (UTF-8) in the place of to in one step, replacing a file there, as an
+// editor that saves by renaming does (rename() on Windows refuses an existing target). False
+// when it cannot.
+bool RenameOver(const std::string& from, const std::string& to);
+
 } // namespace fixtures

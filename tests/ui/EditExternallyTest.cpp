@@ -77,9 +77,7 @@ protected:
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size()));
         out.close();
         if (byRename) {
-            ASSERT_EQ(std::rename(QFile::encodeName(written).constData(),
-                                  QFile::encodeName(file).constData()),
-                      0);
+            ASSERT_TRUE(fixtures::RenameOver(written.toStdString(), file.toStdString()));
         }
     }
 

@@ -11,10 +11,11 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "support/BuildTarget.h"
+#include "support/TempFiles.h"
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
 
@@ -54,9 +55,7 @@ protected:
 
     static void SaveByRename(const QString& path, const QByteArray& content) {
         Save(path + ".new", content);
-        ASSERT_EQ(std::rename(QFile::encodeName(path + ".new").constData(),
-                              QFile::encodeName(path).constData()),
-                  0);
+        ASSERT_TRUE(fixtures::RenameOver((path + ".new").toStdString(), path.toStdString()));
     }
 
     using Report = std::pair<int, QByteArray>;
@@ -71,10 +70,14 @@ TEST_F(ExternalEditingTest, BeginWritesTheFileInAPrivateFolder) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "first");
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
-                                      QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
-              QFile::Permissions());
+    // Others' permission bits are POSIX's; on Windows the user's temporary folder is the
+    // user's alone.
+    if (!fixtures::kBuiltForWindows) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                          QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+                  QFile::Permissions());
+    }
     // Our own write is no save of the editor's.
     Wait(100);
     EXPECT_TRUE(reports.empty());

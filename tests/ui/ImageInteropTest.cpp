@@ -255,8 +255,7 @@ TEST(ImageInterop, TrueColourFilesWrittenByQtImport) {
             for (int y = 0; y < s.height; ++y) {
                 for (int x = 0; x < s.width; ++x) {
                     const QRgb c = colourAt(x, y);
-                    const unsigned want =
-                        (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | (qBlue(c) >> 3);
+                    const int want = (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | (qBlue(c) >> 3);
                     const size_t at = 2 * static_cast<size_t>(y * s.width + x);
                     EXPECT_EQ(words[at] | words[at + 1] << 8, want) << x << "," << y;
                 }

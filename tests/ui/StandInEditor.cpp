@@ -6,13 +6,14 @@
 //   velvane_stand_in_editor [--rename] [--half] FILE
 
 #include <QColor>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
 
 #include <cstdio>
+
+#include "support/TempFiles.h"
 
 // A stand-in run under the sanitizers need not account for the libraries' caches at exit.
 extern "C" const char* __asan_default_options() { // NOLINT(bugprone-reserved-identifier)
@@ -44,10 +45,9 @@ int main(int argc, char** argv) {
         image = image.scaled(image.size() / 2);
     }
     const QString target = rename ? file + QStringLiteral(".saving") : file;
-    // rename() replaces the file in one step, as editors that save by renaming rely on.
+    // The rename replaces the file in one step, as editors that save by renaming rely on.
     if (!image.save(target, "PNG") ||
-        (rename && std::rename(QFile::encodeName(target).constData(),
-                               QFile::encodeName(file).constData()) != 0)) {
+        (rename && !fixtures::RenameOver(target.toStdString(), file.toStdString()))) {
         std::fprintf(stderr, "velvane_stand_in_editor: cannot save %s\n", qPrintable(file));
         return 1;
     }

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     if (!settings.isValid()) {
         return 1;
     }
+    // Files, not the registry, on Windows too: setPath cannot move the registry's settings.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
     for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
         QSettings::setPath(QSettings::NativeFormat, scope, settings.path());
         QSettings::setPath(QSettings::IniFormat, scope, settings.path());
