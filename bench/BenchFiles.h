@@ -36,4 +36,22 @@ inline constexpr int kSmallTextures = 231;
 // Writes the textures file; raises std::runtime_error unless the scan finds its 300 textures.
 void MakeTexturesFile(const std::string& name);
 
+// A synthetic game install: kInstallFiles data files, five of each kind of the file kind table,
+// in a subfolder per type, each encoded with its kind's key and block length (the chained
+// scheme for the 0x7A64 kinds) and holding directories of textures (random pixels, like real
+// pictures) and other data; about 200 MiB and 3,000 textures in all, the largest file a 24 MiB
+// circuit.
+inline constexpr int kInstallFiles = 100;
+
+struct TInstall {
+    int Files = 0;
+    int64_t Bytes = 0;
+    int64_t LargestFileBytes = 0;
+    int Textures = 0;
+};
+
+// Writes the install into folder (made when missing); raises std::runtime_error unless the scan
+// of each file's content finds the textures planted in it.
+TInstall MakeInstall(const std::string& folder);
+
 } // namespace benchfiles

@@ -1,6 +1,6 @@
 // velvane-bench-files FOLDER: writes the benchmark files into FOLDER for the whole-process
-// timings of bench/cli_vs_cat: one 64 MiB file per layout (named after it, .bin) and the 16 MiB
-// file of 300 textures (textures.bl4).
+// timings of bench/cli_vs_cat: one 64 MiB file per layout (named after it, .bin), the 16 MiB
+// file of 300 textures (textures.bl4) and the synthetic game install (install/).
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
                                        layout);
         }
         benchfiles::MakeTexturesFile((folder / "textures.bl4").string());
+        benchfiles::MakeInstall((folder / "install").string());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "velvane-bench-files: %s\n", error.what());
         return 1;

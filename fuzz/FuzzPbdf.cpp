@@ -89,11 +89,9 @@ void CheckLoadAndSave(const uint8_t* data, size_t size, const TDecoded& decoded)
 
     stream.SaveToFile(out);
     const std::vector<uint8_t> saved = fixtures::ReadFile(out);
-    size_t expected = size / 4 * 4;
-    if (stream.BlockLength > 0) {
-        const size_t blockBytes = 4 * static_cast<size_t>(stream.BlockLength);
-        expected = size / blockBytes * blockBytes;
-    }
+    // A file in blocks comes back whole, the bytes after its last whole block kept as they
+    // were; one without blocks as its whole words.
+    const size_t expected = stream.BlockLength > 0 ? size : size / 4 * 4;
     FUZZ_CHECK(saved.size() == expected);
     FUZZ_CHECK(expected == 0 || std::memcmp(saved.data(), data, expected) == 0);
 }

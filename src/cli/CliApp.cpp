@@ -10,6 +10,7 @@
 #include "cli/CliCommandSupport.h"
 #include "cli/CliCommands.h"
 #include "cli/CliErrors.h"
+#include "cli/CliIndexCommands.h"
 #include "cli/CliPackCommands.h"
 #include "cli/CliRegionCommands.h"
 #include "platform/TextUtils.h"
@@ -17,8 +18,8 @@
 namespace {
 constexpr const char* kUsage =
     "usage: velvane-cli <command> [options]\n"
-    "commands: info, list, dump, save, export, export-all, import, import-all, pack "
-    "(velvane-cli --help)\n"
+    "commands: info, list, dump, save, export, export-all, import, import-all, index, diff, "
+    "pack (velvane-cli --help)\n"
     "a file name that starts with '-' goes after --: velvane-cli info -- -x.bl3\n";
 
 // CLI11 reads numbers into long long; a texture index below 0 is caught by the command.
@@ -29,6 +30,7 @@ struct TArgs {
     std::string Format;
     std::string Output;
     std::string Remap;
+    std::string Other;
     std::string Rect;
     long long Index = 0;
     bool Json = false;
@@ -143,6 +145,22 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "DIR/NAME.regions.json lists them; only the pixels an image changes are "
                      "written, and two images that change one pixel differently are refused");
 
+    auto* index = app.add_subcommand(
+        "index", "List every data file under DIR: kind, key, block length, size, textures");
+    index->add_option("DIR", a.File, "Game folder, searched with its subfolders")->required();
+    index->add_flag("--json", a.Json,
+                    "Print one JSON object, each file with its textures as list --json has them");
+
+    auto* diff = app.add_subcommand(
+        "diff", "Show which textures differ between A and B: two files of one kind, or two "
+                "folders file by file");
+    diff->add_option("A", a.File, "The older file or folder (a backup NAME.bak is read as NAME)")
+        ->required();
+    diff->add_option("B", a.Other, "The newer file or folder")->required();
+    diff->add_option("--images", a.Out,
+                     "Write a difference picture (PNG) of each changed texture into this folder: "
+                     "changed pixels in their colours, the rest faded");
+
     TPackCommands packs(app);
 
     try {
@@ -190,6 +208,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             ImportAllRegionsCommand(a.File, a.Out, a.Output, out, a.Remap);
         } else if (*impAll) {
             ImportAllCommand(a.File, a.Out, a.Format, a.Output, out, a.Remap);
+        } else if (*index) {
+            IndexCommand(a.File, a.Json, out);
+        } else if (*diff) {
+            DiffCommand(a.File, a.Other, a.Out, out);
         }
         CheckOutput(out);
     } catch (const TUsageError& e) {

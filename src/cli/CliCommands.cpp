@@ -6,7 +6,9 @@
 
 #include "cli/CliCommandSupport.h"
 #include "cli/CliErrors.h"
+#include "cli/CliJson.h"
 #include "pbdf/FileReport.h"
+#include "pbdf/PbdfFileCheck.h"
 #include "pbdf/PodConst.h"
 #include "pbdf/PodFiles.h"
 #include "platform/FileUtils.h"
@@ -97,13 +99,7 @@ void WriteListJson(const TPodFile& opened, const std::vector<int64_t>& overlaps,
         {"xorKey", opened.Stream.XorKey},
         {"blockLength", opened.Stream.BlockLength},
         {"size", opened.Stream.Size()},
-        {"kind",
-         {{"typ", info.Typ},
-          {"ver", info.Ver},
-          {"ext", info.Ext},
-          {"typeName", PodTypeNames[info.Typ < PodTypeCount ? info.Typ : 0]},
-          {"key", info.Key},
-          {"len", info.Len}}},
+        {"kind", KindJson(info)},
     };
     if (opened.KindWarning) {
         head["warning"] = *opened.KindWarning;
@@ -132,10 +128,22 @@ void WriteListJson(const TPodFile& opened, const std::vector<int64_t>& overlaps,
 }
 } // namespace
 
+// The report needs the file's checks, not its content: the file is checked as it is read.
 void InfoCommand(const std::string& file, std::ostream& out) {
-    TPodFile opened;
-    Open(file, opened, false);
-    for (const std::string& line : FormatFileReport(opened.Stream, opened.Info, ",")) {
+    const TPodFileInfo info = GetPodFileInfo(file);
+    const TPbdfFileCheck found = Concerning(file, [&] { return CheckPbdfFile(file); });
+    // A file whose key or blocks are not its kind's is loaded after all: the warning that says
+    // why reads its first block from the content.
+    if (info.Typ != 0 &&
+        (found.XorKey != info.Key || static_cast<uint32_t>(found.BlockLength) != info.Len)) {
+        TPodFile opened;
+        Open(file, opened, false);
+        for (const std::string& line : FormatFileReport(opened.Stream, opened.Info, ",")) {
+            out << line << '\n';
+        }
+        return;
+    }
+    for (const std::string& line : FormatFileReport(found, info, ",")) {
         out << line << '\n';
     }
 }

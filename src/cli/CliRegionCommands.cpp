@@ -164,9 +164,19 @@ void ImportAllRegionsCommand(const std::string& file, const std::string& folder,
         Concerning(RectangleOfFile(opened, f.Texture, f.Rect),
                    [&] { batch.Add(f.Texture, f.Region, path, pixels); });
     }
-    batch.Write();
+    if (!files.empty() && withoutImage == files.size()) {
+        throw TCliError("nothing to import: no image of " + manifest + " is in " + folder);
+    }
     const std::string target = output.empty() ? file : output;
+    const std::string counts = std::to_string(batch.Changed()) + " imported, " +
+                               std::to_string(batch.Unchanged()) + " unchanged, " +
+                               std::to_string(withoutImage) + " without an image";
+    if (batch.Changed() == 0) {
+        // Nothing would change: no save, no backup, as for whole pages.
+        out << counts << "; nothing to save, " << Utf8DisplayText(target) << " not written\n";
+        return;
+    }
+    batch.Write();
     SaveTo(opened, target);
-    out << batch.Changed() << " imported, " << batch.Unchanged() << " unchanged, " << withoutImage
-        << " without an image; saved " << target << '\n';
+    out << counts << "; saved " << Utf8DisplayText(target) << '\n';
 }

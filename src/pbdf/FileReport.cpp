@@ -3,16 +3,21 @@
 #include "pbdf/PodBdfStream.h"
 #include "platform/TextUtils.h"
 
-std::vector<std::string> FileReportStreamLines(const TPodBdfStream& stream,
+std::vector<std::string> FileReportStreamLines(const TPbdfFileCheck& found,
                                                std::string_view thousandsSeparator) {
-    const auto size = static_cast<uint32_t>(stream.Size());
     return {
         "",
-        "  XorKey     : $" + Hex8(stream.XorKey),
-        "  BlockLength: $" + Hex8(static_cast<uint32_t>(stream.BlockLength)),
-        "  Size       : $" + Hex8(size) + " (" +
-            FormatThousands(stream.Size(), thousandsSeparator) + " Bytes)",
+        "  XorKey     : $" + Hex8(found.XorKey),
+        "  BlockLength: $" + Hex8(static_cast<uint32_t>(found.BlockLength)),
+        "  Size       : $" + Hex8(static_cast<uint32_t>(found.Size)) + " (" +
+            FormatThousands(found.Size, thousandsSeparator) + " Bytes)",
     };
+}
+
+std::vector<std::string> FileReportStreamLines(const TPodBdfStream& stream,
+                                               std::string_view thousandsSeparator) {
+    return FileReportStreamLines(TPbdfFileCheck{stream.XorKey, stream.BlockLength, stream.Size()},
+                                 thousandsSeparator);
 }
 
 std::vector<std::string> FileReportKindLines(const TPodFileInfo& info) {
@@ -27,10 +32,16 @@ std::vector<std::string> FileReportKindLines(const TPodFileInfo& info) {
     };
 }
 
-std::vector<std::string> FormatFileReport(const TPodBdfStream& stream, const TPodFileInfo& info,
+std::vector<std::string> FormatFileReport(const TPbdfFileCheck& found, const TPodFileInfo& info,
                                           std::string_view thousandsSeparator) {
-    std::vector<std::string> lines = FileReportStreamLines(stream, thousandsSeparator);
+    std::vector<std::string> lines = FileReportStreamLines(found, thousandsSeparator);
     const std::vector<std::string> kind = FileReportKindLines(info);
     lines.insert(lines.end(), kind.begin(), kind.end());
     return lines;
+}
+
+std::vector<std::string> FormatFileReport(const TPodBdfStream& stream, const TPodFileInfo& info,
+                                          std::string_view thousandsSeparator) {
+    return FormatFileReport(TPbdfFileCheck{stream.XorKey, stream.BlockLength, stream.Size()}, info,
+                            thousandsSeparator);
 }

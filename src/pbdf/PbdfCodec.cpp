@@ -75,6 +75,39 @@ uint32_t DecodeChainedWords(const uint32_t* raw, uint32_t* out, size_t count, ui
                       : DecodeChainedWordsPortable(raw, out, count, c);
 }
 
+uint32_t SumXorWords(const uint32_t* raw, size_t count, uint32_t key) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        sum += raw[i] ^ key;
+    }
+    return sum;
+}
+
+namespace {
+// Nothing is stored, so the words are read in place: each plain word needs only its raw word
+// and the one before it.
+inline __attribute__((always_inline)) uint32_t SumChainedBody(const uint32_t* raw, size_t count,
+                                                              uint32_t& c) {
+    if (count == 0) {
+        return 0;
+    }
+    uint32_t sum = ChainWord(raw[0], c);
+    for (size_t j = 1; j < count; ++j) {
+        sum += ChainWord(raw[j], raw[j - 1]);
+    }
+    c = raw[count - 1];
+    return sum;
+}
+
+VELVANE_TARGET_AVX2 uint32_t SumChainedWordsAvx2(const uint32_t* raw, size_t count, uint32_t& c) {
+    return SumChainedBody(raw, count, c);
+}
+} // namespace
+
+uint32_t SumChainedWords(const uint32_t* raw, size_t count, uint32_t& c) {
+    return HaveAvx2() ? SumChainedWordsAvx2(raw, count, c) : SumChainedBody(raw, count, c);
+}
+
 uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key) {
     uint32_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -140,7 +173,7 @@ void TFileDecoder::StartBlocks(int32_t blockLength) {
     sum_ = 0;
 }
 
-void TFileDecoder::Decode(const uint32_t* raw, size_t count, uint32_t* content) {
+void TFileDecoder::DecodeTo(const uint32_t* raw, size_t count, uint32_t* out) {
     if (keyPending_ && count > 0) {
         key_ = static_cast<uint32_t>(fileSize_) ^ raw[0];
         keyPending_ = false;
@@ -150,11 +183,11 @@ void TFileDecoder::Decode(const uint32_t* raw, size_t count, uint32_t* content) 
         return;
     }
     if (Detecting()) {
-        Detect(raw, count, content);
+        Detect(raw, count, out);
     }
     if (!Detecting()) {
         // Once the length is found, only the whole blocks remain to be decoded.
-        DecodeBlocks(raw, std::min(count, WordsWanted()), content);
+        DecodeBlocks(raw, std::min(count, WordsWanted()), out);
     }
 }
 
@@ -162,14 +195,18 @@ void TFileDecoder::Decode(const uint32_t* raw, size_t count, uint32_t* content) 
 // (1-based, a multiple of 128, fileSize divisible by i) that equals the sum of the words before
 // it: the block length is i, and the words after it are decoded as blocks. When no word
 // passes, every word has been decoded and the file has no blocks.
-void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t* content) {
+void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t*& out) {
     while (count > 0) {
         // Words up to the next candidate are data words of any block length still possible.
         const size_t candidate = wordsDone_ / kLengthStep * kLengthStep + kLengthStep - 1;
         const size_t data = std::min(candidate - wordsDone_, count);
-        sum_ += DecodeXorWords(raw, content + contentWords_, data, key_);
+        sum_ +=
+            out != nullptr ? DecodeXorWords(raw, out, data, key_) : SumXorWords(raw, data, key_);
         wordsDone_ += data;
         contentWords_ += data;
+        if (out != nullptr) {
+            out += data;
+        }
         raw += data;
         count -= data;
         if (count == 0) {
@@ -185,12 +222,15 @@ void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t* content
             return;
         }
         const uint32_t plain = raw[-1] ^ key_;
-        content[contentWords_++] = plain;
+        if (out != nullptr) {
+            *out++ = plain;
+        }
+        ++contentWords_;
         sum_ += plain;
     }
 }
 
-void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t* content) {
+void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t*& out) {
     const auto length = static_cast<size_t>(blockLength_);
     const size_t dataWords = length - 1;
     while (count > 0 && !checksumError_) {
@@ -208,9 +248,14 @@ void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t* con
             chain_ = 0; // the chain starts again in every block
         }
         const size_t n = std::min(dataWords - at, count);
-        uint32_t* out = content + contentWords_;
-        sum_ += IsChainedBlock(key_, block) ? DecodeChainedWords(raw, out, n, chain_)
-                                            : DecodeXorWords(raw, out, n, key_);
+        const bool chained = IsChainedBlock(key_, block);
+        if (out == nullptr) {
+            sum_ += chained ? SumChainedWords(raw, n, chain_) : SumXorWords(raw, n, key_);
+        } else {
+            sum_ += chained ? DecodeChainedWords(raw, out, n, chain_)
+                            : DecodeXorWords(raw, out, n, key_);
+            out += n;
+        }
         wordsDone_ += n;
         contentWords_ += n;
         raw += n;

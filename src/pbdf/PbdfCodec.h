@@ -51,6 +51,9 @@ uint32_t DecodeChainedWords(const uint32_t* raw, uint32_t* out, size_t count, ui
 uint32_t DecodeChainedWordsPortable(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c);
 uint32_t DecodeChainedWordsAvx2(const uint32_t* raw, uint32_t* out, size_t count,
                                 uint32_t& c); // only where HaveAvx2()
+// The sums alone, of the plain words the decoders would write: a check that keeps no content.
+uint32_t SumXorWords(const uint32_t* raw, size_t count, uint32_t key);
+uint32_t SumChainedWords(const uint32_t* raw, size_t count, uint32_t& c);
 // Encoding from plain to out (which must not overlap plain).
 uint32_t EncodeXorWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t key);
 uint32_t EncodeChainedWords(const uint32_t* plain, uint32_t* out, size_t count, uint32_t& c);
@@ -90,7 +93,13 @@ public:
 
     // Decodes the next count raw words (at most WordsWanted()); the plain words go on at
     // content + ContentWords(). raw may be that very place or lie after it (decoding in place).
-    void Decode(const uint32_t* raw, size_t count, uint32_t* content);
+    void Decode(const uint32_t* raw, size_t count, uint32_t* content) {
+        DecodeTo(raw, count, content + contentWords_);
+    }
+    // Decode, the plain words written from out on; out null: every checksum is checked, and
+    // ContentWords() counted, without the plain words being written anywhere (a check of a
+    // file that keeps no content).
+    void DecodeTo(const uint32_t* raw, size_t count, uint32_t* out);
 
     // The raw words still to be handed over: 0 once every whole block is decoded (bytes after
     // the last whole block are never read) or a checksum has failed. A key still to be derived
@@ -106,8 +115,9 @@ public:
     bool ChecksumError() const { return checksumError_; }
 
 private:
-    void Detect(const uint32_t*& raw, size_t& count, uint32_t* content);
-    void DecodeBlocks(const uint32_t* raw, size_t count, uint32_t* content);
+    // Each writes its plain words at out and moves out past them (out null: writes nothing).
+    void Detect(const uint32_t*& raw, size_t& count, uint32_t*& out);
+    void DecodeBlocks(const uint32_t* raw, size_t count, uint32_t*& out);
     void StartBlocks(int32_t blockLength);
     // No block length was given and none has been found yet.
     bool Detecting() const { return blockLength_ == 0; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pbdf/PbdfCodec.h"
+#include "pbdf/PbdfFileCheck.h"
 #include "pbdf/PodConst.h"
 #include "platform/FileStream.h"
 #include "platform/LargeMemory.h"
@@ -71,6 +72,33 @@ void TPodBdfStream::SetCapacity(int32_t newCapacity) {
     capacity_ = newCapacity;
 }
 
+// A load replaces the content in the memory already held when the file fits in it: an index
+// loads hundreds of files through one stream, and fresh memory costs a page fault for every
+// page. A file that does not fit gets new memory only once the old is freed, so that the two
+// are never held at once.
+void TPodBdfStream::EmptyForLoad(int32_t bytes) {
+    size_ = 0;
+    position_ = 0;
+    TrailingBytes.clear();
+    if (!KeepMemoryFor(bytes)) {
+        Clear();
+        SetCapacity(bytes);
+    }
+}
+
+bool TPodBdfStream::KeepMemoryFor(int32_t bytes) {
+    if (bytes == 0) {
+        Clear();
+        return true;
+    }
+    const int64_t rounded = (int64_t{bytes} + kGrowStep - 1) / kGrowStep * kGrowStep;
+    if (static_cast<size_t>(rounded) > reserved_) {
+        return false;
+    }
+    capacity_ = static_cast<int32_t>(rounded);
+    return true;
+}
+
 void TPodBdfStream::SetSize(int32_t newSize) {
     const int32_t oldPosition = position_;
     SetCapacity(newSize);
@@ -128,16 +156,13 @@ constexpr size_t kReadChunkWords = 16 * 1024;
 void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     TFileStream file(fileName, TFileStream::fmOpenRead);
     const int64_t fileSize = file.FileSize64();
-    if (fileSize > MaxCapacity) {
-        throw EStreamError::NamingFile("File too large to load (over 2 GiB): " + fileName,
-                                       fileName);
-    }
-    Clear();
+    RefuseFileTooLarge(fileSize, fileName);
     const auto wholeBytes = static_cast<int32_t>(fileSize / 4 * 4);
     if (wholeBytes == 0) {
+        Clear();
         return;
     }
-    SetCapacity(wholeBytes);
+    EmptyForLoad(wholeBytes);
     Pbdf::TFileDecoder decoder(fileSize, XorKey, BlockLength);
     auto* content = reinterpret_cast<uint32_t*>(memory_);
     try {
@@ -153,7 +178,7 @@ void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     XorKey = decoder.XorKey();
     BlockLength = decoder.BlockLength();
     size_ = static_cast<int32_t>(decoder.ContentWords() * sizeof(uint32_t));
-    SetCapacity(size_);
+    KeepMemoryFor(size_);
     position_ = size_;
     if (decoder.ChecksumError()) {
         throw EStreamError::NamingFile(FormatText(PodConst::SChecksumError, fileName), fileName);

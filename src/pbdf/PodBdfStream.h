@@ -28,11 +28,12 @@ public:
     // Clear(), then XorKey and BlockLength become 0.
     void Reset();
 
-    // Replaces the content by the decoded file. A zero XorKey is derived from the file; a
-    // BlockLength of 0 or less is detected. A BlockLength already positive on entry is taken
-    // as the file's: detection is skipped and every block, the first included, is checked.
-    // Raises EFOpenError, the checksum error (content then holds every word decoded up to and
-    // including the failing block's data words), or an EStreamError for a file too large.
+    // Replaces the content by the decoded file, in the memory the stream holds when the file
+    // fits in it. A zero XorKey is derived from the file; a BlockLength of 0 or less is detected. A
+    // BlockLength already positive on entry is taken as the file's: detection is skipped and every
+    // block, the first included, is checked. Raises EFOpenError, the checksum error (content then
+    // holds every word decoded up to and including the failing block's data words), or an
+    // EStreamError for a file too large.
     void LoadFromFile(const std::string& fileName);
     // Writes the content encoded with XorKey and BlockLength; see the class comment of the
     // writer in the source. The file is replaced only once it is complete.
@@ -69,6 +70,11 @@ private:
     // Rounds newCapacity up to a multiple of 4096 in place and returns the buffer for it.
     uint8_t* Realloc(int32_t& newCapacity);
     void SetCapacity(int32_t newCapacity);
+    // Empties the content for a load of bytes, keeping the memory held when they fit in it.
+    void EmptyForLoad(int32_t bytes);
+    // Sets the capacity for bytes within the memory held; false, changing nothing, when they do
+    // not fit in it. No bytes at all free the memory.
+    bool KeepMemoryFor(int32_t bytes);
 
     int32_t capacity_ = 0;
     size_t reserved_ = 0; // bytes of memory held, at least capacity_

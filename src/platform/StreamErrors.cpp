@@ -49,3 +49,11 @@ EFOpenError::EFOpenError(const std::string& fileName, std::error_code systemErro
 EFCreateError::EFCreateError(const std::string& fileName, std::error_code systemError)
     : EStreamError("Cannot create file " + fileName, fileName, systemError) {}
 EOutOfMemory::EOutOfMemory() : EStreamError("Out of memory while expanding memory stream") {}
+
+std::string MessageWithReason(const std::exception& error) {
+    const auto* stream = dynamic_cast<const EStreamError*>(&error);
+    if (stream != nullptr && stream->SystemError()) {
+        return std::string(error.what()) + " (" + stream->SystemError().message() + ")";
+    }
+    return error.what();
+}

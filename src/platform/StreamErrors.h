@@ -91,3 +91,8 @@ class EOutOfMemory : public EStreamError {
 public:
     EOutOfMemory();
 };
+
+// The error's message with the system's reason after it where a system call failed ("Cannot
+// open file x (Permission denied)"), for a record that keeps an error as text; any other
+// exception gives its message alone.
+std::string MessageWithReason(const std::exception& error);

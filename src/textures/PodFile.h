@@ -27,8 +27,9 @@ struct TPodFile {
 };
 
 // Empties file, then loads fileName into it, looks up its kind row and checks that the file
-// looks like that kind. Raises the loader's errors (the file cannot be opened, a checksum
-// error, a file too large); Name is set even then.
+// looks like that kind; the content takes the memory file already holds when it fits. Raises
+// the loader's errors (the file cannot be opened, a checksum error, a file too large); file is
+// then empty but for Name.
 void LoadPodFile(const std::string& fileName, TPodFile& file);
 
 // Finds the texture pages of the loaded content (after any textures already listed). Raises the

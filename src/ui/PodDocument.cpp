@@ -11,7 +11,6 @@
 #include "imaging/Palette.h"
 #include "pbdf/BackupSave.h"
 #include "pbdf/FileReport.h"
-#include "pbdf/KindCheck.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeFileWriter.h"
 #include "textures/TextureOverlaps.h"
@@ -99,10 +98,9 @@ void TPodDocument::Load(const QString& path) {
         report_.append(QString::fromUtf8(line));
     }
     // A file that does not look like its kind says so after the report; it opens as ever.
-    if (const auto warning = KindMismatchWarning(ExtractFileName(file), file_.Stream, file_.Info,
-                                                 CheckFirstBlock(file_.Stream, file_.Info))) {
+    if (file_.KindWarning) {
         report_.append(QString());
-        report_.append(QString::fromUtf8(*warning));
+        report_.append(QString::fromUtf8(*file_.KindWarning));
     }
     // A failed scan keeps the report and the textures found before it: the content is loaded
     // and can be dumped or saved.

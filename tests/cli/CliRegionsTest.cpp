@@ -7,6 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 #include "CliFixtures.h"
 #include "pbdf/PodFileInfo.h"
@@ -61,14 +62,16 @@ const std::string kWarnings = " covers no pixels of its texture and is not expor
 } // namespace
 
 // One format a test, so that each stays well inside the time a test may take.
-class CliRegionsRoundTrip : public testing::TestWithParam<std::string> {};
+// One case a format and a row of the file kind table, so that they run side by side, each
+// within the time limit of one test.
+class CliRegionsRoundTrip : public testing::TestWithParam<std::tuple<std::string, TPodFileInfo>> {};
 
 TEST_P(CliRegionsRoundTrip, ExportedRegionsGiveBackTheSameFileForEveryKind) {
-    const std::string& format = GetParam();
+    const auto& [format, row] = GetParam();
     if (format == "png" && !CliHasPng()) {
         GTEST_SKIP() << "this build has no PNG";
     }
-    for (const TPodFileInfo& row : PodFileInfos) {
+    {
         const bool paletted = row.Ver == 3 || row.Ver == 6 || row.Ver == 8;
         // Row 0 stands for a file of no known kind, here one without a key and blocks.
         const std::string ext = row.Typ == 0 ? ".dat" : row.Ext;
@@ -94,15 +97,23 @@ TEST_P(CliRegionsRoundTrip, ExportedRegionsGiveBackTheSameFileForEveryKind) {
             EXPECT_NE(imp.err.find("it has no checksum blocks"), std::string::npos) << imp.err;
             EXPECT_FALSE(fs::exists(file + ".bak"));
         } else {
+            // Images that change nothing write nothing: no save, no backup.
             EXPECT_EQ(imp.code, 0) << imp.err;
-            EXPECT_EQ(imp.out, "0 imported, 5 unchanged, 0 without an image; saved " + file + "\n");
-            EXPECT_EQ(ReadFile(file + ".bak"), bytes);
+            EXPECT_EQ(imp.out, "0 imported, 5 unchanged, 0 without an image; nothing to save, " +
+                                   file + " not written\n");
+            EXPECT_FALSE(fs::exists(file + ".bak"));
         }
         EXPECT_EQ(ReadFile(file), bytes);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CliRegionsRoundTrip, testing::Values("tga", "bmp", "png"));
+INSTANTIATE_TEST_SUITE_P(Formats, CliRegionsRoundTrip,
+                         testing::Combine(testing::Values("tga", "bmp", "png"),
+                                          testing::ValuesIn(PodFileInfos)),
+                         [](const testing::TestParamInfo<CliRegionsRoundTrip::ParamType>& info) {
+                             return std::get<0>(info.param) + "Row" +
+                                    std::to_string(info.index % std::size(PodFileInfos));
+                         });
 
 TEST(CliRegions, AnEditedRegionChangesItsPixelsAlone) {
     RegionFixture f;
@@ -324,7 +335,8 @@ TEST(CliRegions, NamesFromTheFileBecomeSafeFileNames) {
     EXPECT_EQ(manifest["regions"][10]["name"], "\xc3\x89t\xc3\xa9.tga");
     const Result back = Cli(dir, {"import-all", file, folder, "--rects"});
     EXPECT_EQ(back.code, 0) << back.err;
-    EXPECT_EQ(back.out, "0 imported, 13 unchanged, 0 without an image; saved " + file + "\n");
+    EXPECT_EQ(back.out, "0 imported, 13 unchanged, 0 without an image; nothing to save, " + file +
+                            " not written\n");
     EXPECT_EQ(ReadFile(file), bytes);
 }
 

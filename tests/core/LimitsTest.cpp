@@ -14,6 +14,7 @@
 
 #include "imaging/PodUtils.h"
 #include "pbdf/PbdfCodec.h"
+#include "pbdf/PbdfFileCheck.h"
 #include "pbdf/PodBdfStream.h"
 #include "platform/FileUtils.h"
 #include "platform/MemoryStream.h"
@@ -140,6 +141,12 @@ TEST(PbdfLimits, FileLargerThanAStreamHoldsIsRefusedAndChangesNothing) {
     }
     EXPECT_EQ(stream.Size(), 4);
     EXPECT_EQ(stream.XorKey, 0x4B21u);
+    try {
+        CheckPbdfFile(huge);
+        FAIL() << "a 3 GiB file checked";
+    } catch (const EStreamError& e) {
+        EXPECT_EQ(std::string(e.what()), "File too large to load (over 2 GiB): " + huge);
+    }
 
     TMemoryStream image;
     EXPECT_THROW(image.LoadFromFile(huge), EStreamError);
