@@ -46,6 +46,9 @@ void TMainFormActions::CreateActions(QWidget& window) {
     EditExternallyAction =
         NewAction(window, QStringLiteral("Edit E&xternally"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
     EditorSettingAction = NewAction(window, QStringLiteral("External E&ditor..."));
+    ExportRegionAction = NewAction(window, QStringLiteral("Export &Region..."));
+    ImportRegionAction = NewAction(window, QStringLiteral("Import Re&gion..."));
+    EditRegionExternallyAction = NewAction(window, QStringLiteral("Edit Region Ex&ternally"));
     UndoAction = NewAction(window, UndoCaption, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
     RedoAction = NewAction(
         window, RedoCaption,
@@ -66,10 +69,17 @@ void TMainFormActions::CreateActions(QWidget& window) {
     TextureMenu->addActions({ExportAction, ImportAction, EditExternallyAction});
     TextureMenu->addSeparator();
     TextureMenu->addAction(EditorSettingAction);
+
+    RegionMenu = new QMenu(&window);
+    RegionMenu->addActions({UndoAction, RedoAction});
+    RegionMenu->addSeparator();
+    RegionMenu->addActions({ExportRegionAction, ImportRegionAction, EditRegionExternallyAction});
+    RegionMenu->addSeparator();
+    RegionMenu->addAction(EditorSettingAction);
 }
 
-void TMainFormActions::EnableActions(const TPodDocument& document, bool opening,
-                                     bool textureShown) {
+void TMainFormActions::EnableActions(const TPodDocument& document, bool opening, bool textureShown,
+                                     bool regionShown) {
     const bool idle = !opening;
     OpenAction->setEnabled(idle);
     DumpAction->setEnabled(idle && document.IsLoaded());
@@ -77,6 +87,9 @@ void TMainFormActions::EnableActions(const TPodDocument& document, bool opening,
     ImportAction->setEnabled(idle && textureShown);
     ExportAction->setEnabled(idle && textureShown);
     EditExternallyAction->setEnabled(idle && textureShown);
+    for (QAction* action : {ExportRegionAction, ImportRegionAction, EditRegionExternallyAction}) {
+        action->setEnabled(idle && textureShown && regionShown);
+    }
     UndoAction->setEnabled(document.UndoStack()->canUndo());
     RedoAction->setEnabled(document.UndoStack()->canRedo());
 }

@@ -6,7 +6,8 @@
 //
 //   Open (Ctrl+O), Dump, Save (Ctrl+S), Exit (Escape, Alt+X): the file's commands;
 //   Import, Export, Edit Externally (Ctrl+E), External Editor: a texture's, in TextureMenu;
-//   Undo (Ctrl+Z), Redo (Ctrl+Shift+Z, Ctrl+Y): the document's steps, first in TextureMenu;
+//   Export Region, Import Region, Edit Region Externally: a rectangle's, in RegionMenu;
+//   Undo (Ctrl+Z), Redo (Ctrl+Shift+Z, Ctrl+Y): the document's steps, first in both menus;
 //   Zoom In (Ctrl++, Ctrl+=), Zoom Out (Ctrl+-), Actual Size (Ctrl+0): the preview's.
 
 class QAction;
@@ -27,6 +28,9 @@ public:
     QAction* ExportAction = nullptr;
     QAction* EditExternallyAction = nullptr;
     QAction* EditorSettingAction = nullptr;
+    QAction* ExportRegionAction = nullptr;
+    QAction* ImportRegionAction = nullptr;
+    QAction* EditRegionExternallyAction = nullptr;
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
     QAction* ZoomInAction = nullptr;
@@ -34,6 +38,9 @@ public:
     QAction* ActualSizeAction = nullptr;
     // The menu of a tree node: Undo, Redo, Export, Import, Edit Externally, External Editor.
     QMenu* TextureMenu = nullptr;
+    // The menu of a rectangle's node: Undo, Redo, Export Region, Import Region, Edit Region
+    // Externally, External Editor.
+    QMenu* RegionMenu = nullptr;
 
 protected:
     // Makes the actions on window and the menu.
@@ -41,9 +48,11 @@ protected:
     // Enables each action as document and the window allow: nothing but Exit, the editor
     // setting and the zoom while opening; Dump once content is loaded (also when the scan then
     // failed), Save when it can be written as PBDF, the texture's commands once textureShown
-    // (the selected node's texture was shown without error), Undo and Redo when the
-    // document's steps allow.
-    void EnableActions(const TPodDocument& document, bool opening, bool textureShown);
+    // (the selected node's texture was shown without error), a rectangle's once regionShown
+    // (besides, the selected node is a rectangle's), Undo and Redo when the document's steps
+    // allow.
+    void EnableActions(const TPodDocument& document, bool opening, bool textureShown,
+                       bool regionShown);
     // Undo and Redo name the steps they would take.
     void NameSteps(const QUndoStack& steps);
 

@@ -37,14 +37,6 @@
 
 namespace {
 
-// A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
-// default folder.
-void DropMissingInitialDir(TFileDialog& dialog) {
-    if (!DirectoryExists(LocalPath(dialog.InitialDir))) {
-        dialog.InitialDir.clear();
-    }
-}
-
 // The local file a drag carries, or empty.
 QString DroppedFile(const QMimeData* data) {
     if (data == nullptr) {
@@ -80,6 +72,12 @@ TMainForm::~TMainForm() {
     FormDestroy();
 }
 
+void TMainForm::DropMissingInitialDir(TFileDialog& dialog) {
+    if (!DirectoryExists(LocalPath(dialog.InitialDir))) {
+        dialog.InitialDir.clear();
+    }
+}
+
 void TMainForm::OnTriggered(QAction* action, const std::function<void()>& command) {
     connect(action, &QAction::triggered, this, [this, command] { Guarded(command); });
 }
@@ -95,6 +93,11 @@ void TMainForm::ConnectActions() {
     OnTriggered(EditorSettingAction, [this] { EditorSettingClick(); });
     OnTriggered(UndoAction, [this] { UndoClick(); });
     OnTriggered(RedoAction, [this] { RedoClick(); });
+    OnTriggered(ExportRegionAction, [this] { ExportRegionClick(); });
+    OnTriggered(ImportRegionAction, [this] { ImportRegionClick(); });
+    OnTriggered(EditRegionExternallyAction, [this] { EditRegionExternallyClick(); });
+    connect(Preview, &TTexturePreview::PageClicked, this,
+            [this](int x, int y) { Guarded([&] { PreviewClick(x, y); }); });
     connect(ZoomInAction, &QAction::triggered, Preview, &TTexturePreview::ZoomIn);
     connect(ZoomOutAction, &QAction::triggered, Preview, &TTexturePreview::ZoomOut);
     connect(ActualSizeAction, &QAction::triggered, Preview, &TTexturePreview::ActualSize);
@@ -132,16 +135,24 @@ void TMainForm::ConnectDocument() {
     connect(steps, &QUndoStack::redoTextChanged, this, [this, steps] { NameSteps(*steps); });
 
     // The tree shows the selected node; another node starts at 1:1 (Import showing the
-    // texture again keeps the zoom).
+    // texture again, and a click on the picture selecting a node, keep the zoom).
     connect(TexsTreeView, &TTreeView::SelectedChanged, this,
             [this](QTreeWidgetItem* node) { Guarded([&] { TexsTreeViewChange(node); }); });
-    connect(TexsTreeView, &TTreeView::SelectedChanged, Preview, &TTexturePreview::ActualSize);
+    connect(TexsTreeView, &TTreeView::SelectedChanged, Preview, [this] {
+        if (!keepZoom_) {
+            Preview->ActualSize();
+        }
+    });
 
     // The editor's saves come into the document; its sessions end when the document lets go
     // of its file.
     connect(ExternalEditing, &TExternalEditing::Saved, this,
             [this](int texture, const QByteArray& content) {
                 Guarded([&] { ExternalFileSaved(texture, content); });
+            });
+    connect(ExternalEditing, &TExternalEditing::RegionSaved, this,
+            [this](int texture, int rect, const QByteArray& content) {
+                Guarded([&] { ExternalRegionSaved(texture, rect, content); });
             });
     connect(ExternalEditing, &TExternalEditing::Refused, this,
             [this](int, const QString& reason) { ShowErrorBox(reason); });
@@ -167,7 +178,9 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::UpdateActions() {
-    EnableActions(*Document, opening_, textureShown_);
+    int texture = 0;
+    int rect = 0;
+    EnableActions(*Document, opening_, textureShown_, SelectedRectangle(texture, rect));
 }
 
 void TMainForm::SetTextureShown(bool shown) {
@@ -498,7 +511,8 @@ void TMainForm::TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos)
     if (TexsTreeView->Selected() != node) {
         TexsTreeView->setCurrentItem(node);
     }
-    TextureMenu->popup(globalPos);
+    // A rectangle's node offers the rectangle's commands; the page's stay on the texture's.
+    (node->parent() != nullptr ? RegionMenu : TextureMenu)->popup(globalPos);
 }
 
 void TMainForm::EditExternallyClick() {

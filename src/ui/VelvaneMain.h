@@ -8,12 +8,17 @@
 // Each command is one QAction: Open, Dump, Save, Exit, Import, Export, Edit Externally, the
 // editor setting, Undo, Redo and the preview's zoom. Buttons, the texture's menu and the keys
 // trigger the actions, and one function works out which are enabled, from the document and
-// from whether the selected node's texture is shown. An action's handler keeps the name of
-// the control that first ran it (OpenButtonClick, ImpoButtonClick, ...); the tree's
-// selection runs TexsTreeViewChange, the picture dialogs' type lists ImpoDialogTypeChange and
-// ExpoDialogTypeChange. The window opens a file also when it is named on the command line or
-// dropped on the window, marks its caption ("[*]") while the document is modified, and asks
-// before unsaved changes would be lost (closing, opening another file).
+// from whether the selected node's texture is shown.
+//
+// A rectangle's node has its own menu (RegionMenu): Export Region, Import Region and Edit Region
+// Externally act on the rectangle's region alone (TPodDocument::Region, the rule the outline
+// uses too). A click on the picture selects the smallest rectangle under the mouse, or the
+// texture's node where there is none, keeping the zoom, and the status bar names it. An action's
+// handler keeps the name of the control that first ran it (OpenButtonClick, ImpoButtonClick, ...);
+// the tree's selection runs TexsTreeViewChange, the picture dialogs' type lists
+// ImpoDialogTypeChange and ExpoDialogTypeChange. The window opens a file also when it is named on
+// the command line or dropped on the window, marks its caption ("[*]") while the document is
+// modified, and asks before unsaved changes would be lost (closing, opening another file).
 //
 // Every handler the window's controls, actions and watches run goes through one guard: an
 // exception ends the command where it is, the command's closing steps run, and the message is
@@ -90,6 +95,12 @@ public slots:
     void EditorSettingClick();
     void UndoClick();
     void RedoClick();
+    // A rectangle's commands, on the selected rectangle's node.
+    void ExportRegionClick();
+    void ImportRegionClick();
+    void EditRegionExternallyClick();
+    // The user clicked page pixel (x, y) of the texture shown.
+    void PreviewClick(int x, int y);
 
     // Opens the file at path as Open does with a file chosen in its dialog (a relative path
     // is taken from the current folder): the file named on the command line, a dropped file.
@@ -99,6 +110,12 @@ public slots:
     void TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos);
     // The editor saved content in the file of texture: imported as Import does.
     void ExternalFileSaved(int texture, const QByteArray& content);
+    // The editor saved content in the file of rectangle rect of texture: imported into its
+    // region as Import Region does.
+    void ExternalRegionSaved(int texture, int rect, const QByteArray& content);
+
+    // The last text the window gave the status bar about the rectangles.
+    const QString& RegionStatus() const { return regionStatus_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -133,6 +150,17 @@ private:
 
     // The selected node's texture node and index, or null.
     QTreeWidgetItem* SelectedTexture(int& textureIndex) const;
+    // Whether the selected node is a rectangle's whose texture is shown; then its texture's
+    // index and its own index in the texture's list.
+    bool SelectedRectangle(int& textureIndex, int& rectIndex) const;
+    // Prepares dialog for the selected rectangle (its name made safe, with the extension of
+    // the dialog's type) and shows it; whether the user confirmed a file.
+    bool ChooseFileForSelectedRectangle(TFileDialog& dialog, int& textureIndex, int& rectIndex);
+    // A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
+    // default folder.
+    static void DropMissingInitialDir(TFileDialog& dialog);
+    // Shows text in the status bar.
+    void ShowRegionStatus(const QString& text);
     // The start Import and Export share: prepares dialog for the selected texture and shows
     // it; the texture's node and index once the user confirmed a file, else null.
     QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
@@ -150,4 +178,7 @@ private:
     // repaint waits for it (changeWaiting_).
     bool importing_ = false;
     bool changeWaiting_ = false;
+    // A click on the picture is selecting a node: the preview keeps its zoom.
+    bool keepZoom_ = false;
+    QString regionStatus_;
 };
