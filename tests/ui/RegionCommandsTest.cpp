@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
 #include <QUndoStack>
@@ -167,12 +168,13 @@ TEST_F(RegionCommandsTest, ExportRegionWritesExactlyTheRegionsPixelsUnderASafeNa
     struct Case {
         int side;
         const char* file;
-        int typeEntry; // of the Export dialog: 2 BMP, 3 PNG
-        QRect region;  // the page pixels of rectangle 100,90 - 140,200
+        int typeEntry;        // of the Export dialog: 2 BMP, 3 PNG
+        const char* proposed; // the name from the file made safe, in the dialog's type so far
+        QRect region;         // the page pixels of rectangle 100,90 - 140,200
     };
-    for (const Case& c : {Case{256, "track.bl4", 3, QRect(100, 90, 41, 111)},
-                          Case{256, "track.bl4", 2, QRect(100, 90, 41, 111)},
-                          Case{128, "car.bv4", 3, QRect(50, 45, 21, 56)}}) {
+    for (const Case& c : {Case{256, "track.bl4", 3, "_odd.tga", QRect(100, 90, 41, 111)},
+                          Case{256, "track.bl4", 2, "_odd.png", QRect(100, 90, 41, 111)},
+                          Case{128, "car.bv4", 3, "_odd.bmp", QRect(50, 45, 21, 56)}}) {
         SCOPED_TRACE(c.file + std::to_string(c.typeEntry));
         Open(Write(c.file,
                    winfix::Outlines(c.side, {{"../odd.tga", 100, 90, 140, 200}}).file.bytes));
@@ -180,14 +182,14 @@ TEST_F(RegionCommandsTest, ExportRegionWritesExactlyTheRegionsPixelsUnderASafeNa
         const QString target = Path(QStringLiteral("region%1").arg(c.typeEntry));
         QString proposed;
         form->ExpoDialog->Executor = [&](TFileDialog& shown) {
-            shown.ChooseType(c.typeEntry);
             proposed = shown.FileName;
+            shown.ChooseType(c.typeEntry);
             shown.FileName = target;
             return true;
         };
         form->ExportRegionAction->trigger();
         Unanswered(*form->ExpoDialog);
-        EXPECT_EQ(proposed, "_odd.tga"); // the name from the file, made safe
+        EXPECT_EQ(proposed, c.proposed);
         const QImage written = QImage(target).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(written.size(), c.region.size());
         EXPECT_EQ(written, PageImage(0).copy(c.region));
