@@ -43,10 +43,6 @@ QString RectangleStatus(const TPodTextureRect& rect, const TTextureRegion& regio
 
 } // namespace
 
-void TMainForm::ShowRegionStatus(const QString& text) {
-    regionStatus_ = text;
-}
-
 bool TMainForm::SelectedRectangle(int& textureIndex, int& rectIndex) const {
     QTreeWidgetItem* node = TexsTreeView->Selected();
     int index = 0;
@@ -85,9 +81,9 @@ void TMainForm::PreviewClick(int x, int y) {
     }
     if (rect) {
         const TPodTextureRect& chosen = texture.Rects[*rect];
-        ShowRegionStatus(RectangleStatus(chosen, RectangleRegion(texture, chosen)));
+        ShowStatusMessage(RectangleStatus(chosen, RectangleRegion(texture, chosen)));
     } else {
-        ShowRegionStatus(QStringLiteral("No rectangle at %1,%2").arg(x).arg(y));
+        ShowStatusMessage(QStringLiteral("No rectangle at %1,%2").arg(x).arg(y));
     }
 }
 

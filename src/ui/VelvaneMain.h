@@ -38,13 +38,17 @@
 #include "textures/TextureImages.h"
 #include "ui/MainFormActions.h"
 #include "ui/MainFormControls.h"
+#include "ui/MainFormMenus.h"
 #include "ui/WindowQuestions.h"
 
 class QTreeWidgetItem;
 class TExternalEditing;
 class TPodDocument;
 
-class TMainForm : public QWidget, public TMainFormControls, public TMainFormActions {
+class TMainForm : public QWidget,
+                  public TMainFormControls,
+                  public TMainFormActions,
+                  public TMainFormMenus {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -64,6 +68,8 @@ public:
     // without a window.
     void ShowMessage(const QString& text);
     void ShowErrorBox(const QString& text);
+    // A short confirmation in the status bar ("Saved city.bl4"), shown for some seconds.
+    void ShowStatusMessage(const QString& text);
     std::function<void(const QString&)> OnShowMessage;
     std::function<void(const QString&)> OnErrorBox;
 
@@ -89,8 +95,14 @@ public slots:
     void ExpoButtonClick();
     void ExpoDialogTypeChange();
     void DumpButtonClick();
-    // Whether the content was saved.
+    // Save As: asks for the file to save to (the Save button). Whether the content was saved.
     bool SaveButtonClick();
+    // Save: saves over the file loaded, without a dialog. Whether the content was saved.
+    bool SaveInPlaceClick();
+    // Close: lets go of the file once unsaved changes are saved or discarded.
+    void CloseFileClick();
+    // Quit: closes every window of the program, each asking about its unsaved changes.
+    void QuitClick();
     void EditExternallyClick();
     void EditorSettingClick();
     void UndoClick();
@@ -113,9 +125,6 @@ public slots:
     // The editor saved content in the file of rectangle rect of texture: imported into its
     // region as Import Region does.
     void ExternalRegionSaved(int texture, int rect, const QByteArray& content);
-
-    // The last text the window gave the status bar about the rectangles.
-    const QString& RegionStatus() const { return regionStatus_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -159,8 +168,7 @@ private:
     // A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
     // default folder.
     static void DropMissingInitialDir(TFileDialog& dialog);
-    // Shows text in the status bar.
-    void ShowRegionStatus(const QString& text);
+
     // The start Import and Export share: prepares dialog for the selected texture and shows
     // it; the texture's node and index once the user confirmed a file, else null.
     QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
@@ -180,5 +188,4 @@ private:
     bool changeWaiting_ = false;
     // A click on the picture is selecting a node: the preview keeps its zoom.
     bool keepZoom_ = false;
-    QString regionStatus_;
 };

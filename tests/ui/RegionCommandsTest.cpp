@@ -18,6 +18,7 @@
 #include "WindowFiles.h"
 #include "platform/MemoryStream.h"
 #include "ui/ExternalEditing.h"
+#include "ui/StatusLine.h"
 #include "ui/TexturePreview.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST_F(RegionCommandsTest, AClickSelectsTheSmallestRectangleUnderTheMouseAtAnyZo
             ClickPreview(point);
             EXPECT_EQ(form->TexsTreeView->Selected(), c.rect < 0 ? Node(0) : Child(0, c.rect));
             if (c.status != nullptr) {
-                EXPECT_EQ(form->RegionStatus(), c.status);
+                EXPECT_EQ(form->StatusBar->currentMessage(), c.status);
             }
             // The zoom and the part shown stay as the user left them.
             EXPECT_EQ(form->Preview->Zoom(), zoom);
