@@ -198,6 +198,24 @@ TEST_F(RegionCommandsTest, ExportRegionWritesExactlyTheRegionsPixelsUnderASafeNa
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+TEST_F(RegionCommandsTest, ARectangleThatCoversNoPixelsIsRefusedBeforeAnyDialogOrEditor) {
+    // Its right edge lies left of its left one: the outline shows its lines, but it has no
+    // region. The dialogs are unanswered and no editor may start: the refusal comes first.
+    Open(Write("track.bl4", winfix::Outlines(256, {{"crossed.tga", 40, 10, 20, 30}}).file.bytes));
+    Select(Child(0, 0));
+    const std::vector<uint8_t> before = Content();
+    for (QAction* action :
+         {form->ExportRegionAction, form->ImportRegionAction, form->EditRegionExternallyAction}) {
+        SCOPED_TRACE(action->text().toStdString());
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        EXPECT_EQ(errors, QStringList({"The rectangle covers no pixels of its texture"}));
+        errors.clear();
+    }
+    EXPECT_EQ(Content(), before);
+    EXPECT_FALSE(form->ExternalEditing->IsEditingRegion(0, 0));
+}
+
 TEST_F(RegionCommandsTest, ImportRegionChangesOnlyTheRegionAsOneStepThatUndoes) {
     const winfix::TextureFile fixture = winfix::DirectCircuit();
     Open(Write("track.bl4", fixture.file.bytes));
