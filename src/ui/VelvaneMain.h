@@ -8,17 +8,17 @@
 // Each command is one QAction: Open, Dump, Save, Exit, Import, Export, Edit Externally, the
 // editor setting, Undo, Redo and the preview's zoom. Buttons, the texture's menu and the keys
 // trigger the actions, and one function works out which are enabled, from the document and
-// from whether the selected node's texture is shown.
+// from whether the selected node's texture is shown. An action's handler keeps the name of
+// the control that first ran it (OpenButtonClick, ImpoButtonClick, ...); the tree's
+// selection runs TexsTreeViewChange, the picture dialogs' type lists ImpoDialogTypeChange and
+// ExpoDialogTypeChange. The window opens a file also when it is named on the command line or
+// dropped on the window, marks its caption ("[*]") while the document is modified, and asks
+// before unsaved changes would be lost (closing, opening another file).
 //
-// A rectangle's node has its own menu (RegionMenu): Export Region, Import Region and Edit Region
-// Externally act on the rectangle's region alone (TPodDocument::Region, the rule the outline
-// uses too). A click on the picture selects the smallest rectangle under the mouse, or the
-// texture's node where there is none, keeping the zoom, and the status bar names it. An action's
-// handler keeps the name of the control that first ran it (OpenButtonClick, ImpoButtonClick, ...);
-// the tree's selection runs TexsTreeViewChange, the picture dialogs' type lists
-// ImpoDialogTypeChange and ExpoDialogTypeChange. The window opens a file also when it is named on
-// the command line or dropped on the window, marks its caption ("[*]") while the document is
-// modified, and asks before unsaved changes would be lost (closing, opening another file).
+// A rectangle's node has its own menu (RegionMenu): Export Region, Import Region and Edit
+// Region Externally act on the rectangle's region alone (TPodDocument::Region, the rule the
+// outline uses too). A click on the picture selects the smallest rectangle under the mouse, or
+// the texture's node where there is none, keeping the zoom, and the status bar names it.
 //
 // Every handler the window's controls, actions and watches run goes through one guard: an
 // exception ends the command where it is, the command's closing steps run, and the message is
