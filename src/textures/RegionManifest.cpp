@@ -20,14 +20,6 @@ constexpr const char* kPaletted = "paletted";
 // Objects and arrays nest three deep in a manifest; deeper nesting is not one.
 constexpr int kMaxDepth = 8;
 
-// The rectangle's name without a trailing image extension (".tga", ".BMP", ...).
-std::string_view StemOf(std::string_view name) {
-    if (name.size() > 4 && ImageFormatOfFileName(name.substr(name.size() - 4))) {
-        return name.substr(0, name.size() - 4);
-    }
-    return name;
-}
-
 TJson RegionJson(const TTextureRegion& r) {
     return {{"left", r.Left}, {"top", r.Top}, {"width", r.Width}, {"height", r.Height}};
 }
@@ -217,6 +209,13 @@ private:
 };
 } // namespace
 
+std::string_view RegionNameStem(std::string_view name) {
+    if (name.size() > 4 && ImageFormatOfFileName(name.substr(name.size() - 4))) {
+        return name.substr(0, name.size() - 4);
+    }
+    return name;
+}
+
 std::vector<TRegionFile> PlanRegionFiles(const std::string& podFile, const TPodTextures& textures,
                                          TImageFormat format,
                                          std::vector<std::pair<size_t, size_t>>* skipped) {
@@ -234,8 +233,8 @@ std::vector<TRegionFile> PlanRegionFiles(const std::string& podFile, const TPodT
                 continue;
             }
             const std::string name = texture.Rects[r].NameText();
-            files.push_back(
-                {names.Add(StemOf(name), ImageFormatExtension(format)), format, t, r, region});
+            files.push_back({names.Add(RegionNameStem(name), ImageFormatExtension(format)), format,
+                             t, r, region});
         }
     }
     return files;

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct TRegionFile {
     size_t Rect = 0;
     TTextureRegion Region;
 };
+
+// A rectangle's name without a trailing image extension (".tga", ".BMP", ...): the stem its
+// image files are named after, with the extension of the format they are written in.
+std::string_view RegionNameStem(std::string_view name);
 
 // The rectangles of textures, each with an image name of format: unique in the folder (in any
 // case, and unlike the manifest's own name), the rectangle's name with its image extension

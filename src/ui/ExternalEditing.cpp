@@ -8,7 +8,9 @@
 
 #include "imaging/ImageFileReading.h"
 #include "platform/MemoryStream.h"
+#include "platform/SafeFileNames.h"
 #include "platform/StreamErrors.h"
+#include "textures/RegionManifest.h"
 
 namespace {
 
@@ -30,6 +32,29 @@ void WriteWhole(const QString& path, const QByteArray& content) {
     }
 }
 
+QByteArray BytesOf(const TMemoryStream& stream) {
+    return QByteArray(reinterpret_cast<const char*>(stream.Memory()), stream.Size());
+}
+
+TMemoryStream StreamOf(const QByteArray& content) {
+    TMemoryStream image;
+    image.WriteBuffer(content.constData(), static_cast<int32_t>(content.size()));
+    image.SetPosition(0);
+    return image;
+}
+
+// The name of the file of rectangle rect of texture: the rectangle's name made safe, unlike
+// those of the rectangles before it in any case (two rectangles may share a name).
+QString RegionFileName(const TPodTexture& texture, int rect) {
+    TSafeFileNames names;
+    std::string name;
+    for (int r = 0; r <= rect; ++r) {
+        name =
+            names.Add(RegionNameStem(texture.Rects.at(static_cast<size_t>(r)).NameText()), "png");
+    }
+    return QString::fromStdString(name);
+}
+
 } // namespace
 
 TExternalEditing::TExternalEditing(QObject* parent) : QObject(parent) {
@@ -47,11 +72,24 @@ TExternalEditing::~TExternalEditing() {
 }
 
 QString TExternalEditing::PathOf(int texture) const {
-    const auto found = sessions_.find(texture);
+    return PathOfSession(PageKey(texture));
+}
+
+QString TExternalEditing::PathOfRegion(int texture, int rect) const {
+    return PathOfSession({texture, rect});
+}
+
+QString TExternalEditing::PathOfSession(const TKey& key) const {
+    const auto found = sessions_.find(key);
     return found != sessions_.end() ? found->second.Path : QString();
 }
 
 QString TExternalEditing::Begin(int texture, const QString& fileName, const QByteArray& content) {
+    return BeginSession(PageKey(texture), fileName, content);
+}
+
+QString TExternalEditing::BeginSession(const TKey& key, const QString& fileName,
+                                       const QByteArray& content) {
     if (!folder_) {
         auto folder =
             std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velvane-XXXXXX"));
@@ -61,7 +99,7 @@ QString TExternalEditing::Begin(int texture, const QString& fileName, const QByt
         folder_ = std::move(folder);
         watcher_.addPath(folder_->path());
     }
-    const auto found = sessions_.find(texture);
+    const auto found = sessions_.find(key);
     if (found != sessions_.end()) {
         TSession& session = found->second;
         QFile file(session.Path);
@@ -84,7 +122,7 @@ QString TExternalEditing::Begin(int texture, const QString& fileName, const QByt
     session.Path = path;
     session.KnownHash = HashOf(content);
     session.ReadStamp = TFileStamp::Of(path);
-    sessions_[texture] = std::move(session);
+    sessions_[key] = std::move(session);
     watcher_.addPath(path);
     return path;
 }
@@ -92,33 +130,57 @@ QString TExternalEditing::Begin(int texture, const QString& fileName, const QByt
 QString TExternalEditing::BeginTexture(TPodDocument& document, int index) {
     TMemoryStream image;
     document.Export(index, EditFormat, image);
-    return Begin(index, document.TextureName(index) + EditExtension,
-                 QByteArray(reinterpret_cast<const char*>(image.Memory()), image.Size()));
+    return Begin(index, document.TextureName(index) + EditExtension, BytesOf(image));
 }
 
-TPodDocument::TImportResult TExternalEditing::ImportSave(TPodDocument& document, int index,
-                                                         const QByteArray& content,
-                                                         const TRemapChoice::TAsk& ask) {
+QString TExternalEditing::BeginRegion(TPodDocument& document, int index, int rect) {
     TMemoryStream image;
-    image.WriteBuffer(content.constData(), static_cast<int32_t>(content.size()));
-    image.SetPosition(0);
-    const auto remap = [this, index, &ask](const std::string& refusal) {
-        if (const auto found = sessions_.find(index);
+    document.ExportRegion(index, rect, EditFormat, image);
+    return BeginSession({index, rect},
+                        document.TextureName(index) + QLatin1Char('.') +
+                            RegionFileName(document.Texture(index), rect),
+                        BytesOf(image));
+}
+
+TRemapChoice TExternalEditing::SessionRemap(const TKey& key, const TRemapChoice::TAsk& ask) {
+    return TRemapChoice::Asking([this, key, ask](const std::string& refusal) {
+        if (const auto found = sessions_.find(key);
             found != sessions_.end() && found->second.Remap) {
             return found->second.Remap;
         }
         const std::optional<TRemapMethod> chosen = ask(refusal);
         // Looked up again: the question runs the event loop, which may end the session.
-        if (const auto found = sessions_.find(index); chosen && found != sessions_.end()) {
+        if (const auto found = sessions_.find(key); chosen && found != sessions_.end()) {
             found->second.Remap = chosen;
         }
         return chosen;
-    };
-    return document.Import(index, EditFormat, image, TRemapChoice::Asking(remap));
+    });
+}
+
+TPodDocument::TImportResult TExternalEditing::ImportSave(TPodDocument& document, int index,
+                                                         const QByteArray& content,
+                                                         const TRemapChoice::TAsk& ask) {
+    TMemoryStream image = StreamOf(content);
+    return document.Import(index, EditFormat, image, SessionRemap(PageKey(index), ask));
+}
+
+TPodDocument::TImportResult TExternalEditing::ImportRegionSave(TPodDocument& document, int index,
+                                                               int rect, const QByteArray& content,
+                                                               const TRemapChoice::TAsk& ask) {
+    TMemoryStream image = StreamOf(content);
+    return document.ImportRegion(index, rect, EditFormat, image, SessionRemap({index, rect}, ask));
 }
 
 void TExternalEditing::End(int texture) {
-    const auto found = sessions_.find(texture);
+    EndSession(PageKey(texture));
+}
+
+void TExternalEditing::EndRegion(int texture, int rect) {
+    EndSession({texture, rect});
+}
+
+void TExternalEditing::EndSession(const TKey& key) {
+    const auto found = sessions_.find(key);
     if (found == sessions_.end()) {
         return;
     }
@@ -141,7 +203,7 @@ void TExternalEditing::FileSystemChanged() {
     // Any change in the folder may be a save (in place, or a new file renamed over ours): note
     // each file as it is now and wait until it stays so.
     bool waiting = false;
-    for (auto& [texture, session] : sessions_) {
+    for (auto& [key, session] : sessions_) {
         const TFileStamp now = TFileStamp::Of(session.Path);
         if (now.Exists && !watcher_.files().contains(session.Path)) {
             watcher_.addPath(session.Path);
@@ -161,12 +223,12 @@ void TExternalEditing::Settle() {
     bool waiting = false;
     // A report may lead to End or StopAll (the window discarding the file); walk a copy of
     // the keys and look each session up again.
-    std::vector<int> textures;
+    std::vector<TKey> keys;
     for (const auto& entry : sessions_) {
-        textures.push_back(entry.first);
+        keys.push_back(entry.first);
     }
-    for (int texture : textures) {
-        const auto found = sessions_.find(texture);
+    for (const TKey& key : keys) {
+        const auto found = sessions_.find(key);
         if (found == sessions_.end() || !found->second.Changed) {
             continue;
         }
@@ -179,7 +241,7 @@ void TExternalEditing::Settle() {
             session.Pending = now;
             waiting = true;
         } else {
-            ReadAndReport(texture, session);
+            ReadAndReport(key, session);
         }
     }
     if (waiting) {
@@ -188,15 +250,15 @@ void TExternalEditing::Settle() {
 }
 
 void TExternalEditing::CheckNow() {
-    std::vector<int> textures;
-    for (const auto& [texture, session] : sessions_) {
+    std::vector<TKey> keys;
+    for (const auto& [key, session] : sessions_) {
         if (HasUnreadChange(session, TFileStamp::Of(session.Path))) {
-            textures.push_back(texture);
+            keys.push_back(key);
         }
     }
-    for (int texture : textures) {
-        if (const auto found = sessions_.find(texture); found != sessions_.end()) {
-            ReadAndReport(texture, found->second);
+    for (const TKey& key : keys) {
+        if (const auto found = sessions_.find(key); found != sessions_.end()) {
+            ReadAndReport(key, found->second);
         }
     }
 }
@@ -205,7 +267,8 @@ bool TExternalEditing::HasUnreadChange(const TSession& session, const TFileStamp
     return now.Exists && (session.Changed || now != session.ReadStamp);
 }
 
-void TExternalEditing::ReadAndReport(int texture, TSession& session) {
+void TExternalEditing::ReadAndReport(const TKey& key, TSession& session) {
+    const int texture = key.first;
     session.Changed = false;
     session.ReadStamp = TFileStamp::Of(session.Path);
     // Read as any image file of an import is: a regular file, no larger than an image of a
@@ -231,5 +294,9 @@ void TExternalEditing::ReadAndReport(int texture, TSession& session) {
         return;
     }
     session.KnownHash = hash;
-    emit Saved(texture, content);
+    if (key.second == NoRect) {
+        emit Saved(texture, content);
+    } else {
+        emit RegionSaved(texture, key.second, content);
+    }
 }

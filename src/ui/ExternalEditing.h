@@ -13,9 +13,15 @@
 // each save into the document (ImportSave), keeping for each session the way its true-colour
 // saves come onto a paletted texture once the user chose it.
 //
+// A rectangle of a texture is edited in a session of its own, beside the page's (the key is the
+// texture and the rectangle's index): its file holds the rectangle's region alone
+// (BeginRegion), RegionSaved reports its saves, and ImportRegionSave brings each into the
+// region only, the rest of the page as it is then.
+//
 //   editing.Begin(3, "city.bl4.3.png", pngBytes);   // the path to open in the editor
 //   connect(&editing, &TExternalEditing::Saved, ...); // (3, the bytes the editor saved)
 //   editing.ImportSave(document, 3, savedBytes, askRemap);
+//   editing.BeginRegion(document, 3, 1);              // city.bl4.3.hub.png: rectangle 1
 
 #include <QByteArray>
 #include <QFileSystemWatcher>
@@ -26,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "textures/TextureImages.h"
 #include "ui/FileStamp.h"
@@ -52,8 +59,19 @@ public:
     QString BeginTexture(TPodDocument& document, int index);
     // Stops editing texture: no more watching, the file removed, the session's choices gone.
     void End(int texture);
-    bool IsEditing(int texture) const { return sessions_.count(texture) != 0; }
+    bool IsEditing(int texture) const { return sessions_.count(PageKey(texture)) != 0; }
     QString PathOf(int texture) const;
+
+    // The same for rectangle rect (its index in the texture's list) of texture index: the
+    // region as a PNG file named after the texture and the rectangle's name made safe
+    // (city.bl4.3.hub.png; another rectangle's file of that name in any case gets -2, -3, ...).
+    // Raises as CheckRegion does for a rectangle that covers no pixels.
+    QString BeginRegion(TPodDocument& document, int index, int rect);
+    void EndRegion(int texture, int rect);
+    bool IsEditingRegion(int texture, int rect) const {
+        return sessions_.count({texture, rect}) != 0;
+    }
+    QString PathOfRegion(int texture, int rect) const;
 
     // Reads every file that changed since it was last read, at once, without waiting for it to
     // settle; each new content is reported. The window calls it before it closes or discards
@@ -72,15 +90,28 @@ public:
     TPodDocument::TImportResult ImportSave(TPodDocument& document, int index,
                                            const QByteArray& content,
                                            const TRemapChoice::TAsk& ask);
+    // Imports content, a save of the file of rectangle rect of texture index, into that
+    // rectangle's region of document's texture as one undo step, as ImportSave does with the
+    // page's: the remap choice kept in the same way, the palette of a paletted page unchanged.
+    TPodDocument::TImportResult ImportRegionSave(TPodDocument& document, int index, int rect,
+                                                 const QByteArray& content,
+                                                 const TRemapChoice::TAsk& ask);
 
 signals:
     // The editor saved content, new for texture, in its file.
     void Saved(int texture, const QByteArray& content);
+    // The editor saved content, new for rectangle rect of texture, in the region's file.
+    void RegionSaved(int texture, int rect, const QByteArray& content);
     // The editor left in texture's file something no image of a texture can be (far too large,
     // or not a regular file): not read, for the reason given.
     void Refused(int texture, const QString& reason);
 
 private:
+    // A session's key: the texture and the rectangle's index, or NoRect for the whole page.
+    using TKey = std::pair<int, int>;
+    static constexpr int NoRect = -1;
+    static TKey PageKey(int texture) { return {texture, NoRect}; }
+
     struct TSession {
         QString Path;
         QByteArray KnownHash; // of the content last written or reported
@@ -90,15 +121,23 @@ private:
         std::optional<TRemapMethod> Remap; // how true-colour saves come in, once chosen
     };
 
+    // Begin for the session of key.
+    QString BeginSession(const TKey& key, const QString& fileName, const QByteArray& content);
+    void EndSession(const TKey& key);
+    QString PathOfSession(const TKey& key) const;
+    // The remap for the true-colour saves of the session of key: its kept choice, else ask's,
+    // which is kept when given.
+    TRemapChoice SessionRemap(const TKey& key, const TRemapChoice::TAsk& ask);
+
     void FileSystemChanged();
     void Settle();
     // Whether the session's file, as it is now, holds a change not yet read.
     static bool HasUnreadChange(const TSession& session, const TFileStamp& now);
     // Reads the session's file; reports its content when new.
-    void ReadAndReport(int texture, TSession& session);
+    void ReadAndReport(const TKey& key, TSession& session);
 
     std::unique_ptr<QTemporaryDir> folder_;
     QFileSystemWatcher watcher_;
     QTimer settle_;
-    std::map<int, TSession> sessions_;
+    std::map<TKey, TSession> sessions_;
 };

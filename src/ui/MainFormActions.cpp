@@ -36,8 +36,13 @@ void TMainFormActions::CreateActions(QWidget& window) {
     OpenAction =
         NewAction(window, QStringLiteral("&Open PBDF..."), {QKeySequence(Qt::CTRL | Qt::Key_O)});
     DumpAction = NewAction(window, QStringLiteral("&Dump Stream..."));
-    SaveAction =
-        NewAction(window, QStringLiteral("&Save PBDF..."), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    SaveAction = NewAction(window, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    SaveAsAction = NewAction(window, QStringLiteral("Save PBDF &As..."),
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    ExportAllAction = NewAction(window, QStringLiteral("&Export All..."));
+    ImportAllAction = NewAction(window, QStringLiteral("&Import All..."));
+    CloseAction = NewAction(window, QStringLiteral("&Close"), {QKeySequence(Qt::CTRL | Qt::Key_W)});
+    QuitAction = NewAction(window, QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
     // Escape, the key of a cancel button, and Alt+X, the accelerator of the hidden Exit.
     ExitAction = NewAction(window, QStringLiteral("E&xit"),
                            {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_X)});
@@ -46,6 +51,9 @@ void TMainFormActions::CreateActions(QWidget& window) {
     EditExternallyAction =
         NewAction(window, QStringLiteral("Edit E&xternally"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
     EditorSettingAction = NewAction(window, QStringLiteral("External E&ditor..."));
+    ExportRegionAction = NewAction(window, QStringLiteral("Export &Region..."));
+    ImportRegionAction = NewAction(window, QStringLiteral("Import Re&gion..."));
+    EditRegionExternallyAction = NewAction(window, QStringLiteral("Edit Region Ex&ternally"));
     UndoAction = NewAction(window, UndoCaption, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
     RedoAction = NewAction(
         window, RedoCaption,
@@ -58,6 +66,10 @@ void TMainFormActions::CreateActions(QWidget& window) {
         NewAction(window, QStringLiteral("Zoom &Out"), {QKeySequence(QKeySequence::ZoomOut)});
     ActualSizeAction =
         NewAction(window, QStringLiteral("&Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    FitAction = NewAction(window, QStringLiteral("&Fit"));
+    ShortcutsAction =
+        NewAction(window, QStringLiteral("&Keyboard Shortcuts"), {QKeySequence(Qt::Key_F1)});
+    AboutAction = NewAction(window, QStringLiteral("&About Velvane"));
 
     // Undo and Redo first, as in an editor's context menu.
     TextureMenu = new QMenu(&window);
@@ -66,17 +78,31 @@ void TMainFormActions::CreateActions(QWidget& window) {
     TextureMenu->addActions({ExportAction, ImportAction, EditExternallyAction});
     TextureMenu->addSeparator();
     TextureMenu->addAction(EditorSettingAction);
+
+    RegionMenu = new QMenu(&window);
+    RegionMenu->addActions({UndoAction, RedoAction});
+    RegionMenu->addSeparator();
+    RegionMenu->addActions({ExportRegionAction, ImportRegionAction, EditRegionExternallyAction});
+    RegionMenu->addSeparator();
+    RegionMenu->addAction(EditorSettingAction);
 }
 
-void TMainFormActions::EnableActions(const TPodDocument& document, bool opening,
-                                     bool textureShown) {
+void TMainFormActions::EnableActions(const TPodDocument& document, bool opening, bool textureShown,
+                                     bool regionShown) {
     const bool idle = !opening;
     OpenAction->setEnabled(idle);
     DumpAction->setEnabled(idle && document.IsLoaded());
+    CloseAction->setEnabled(idle && document.IsLoaded());
     SaveAction->setEnabled(idle && document.CanSave());
+    SaveAsAction->setEnabled(idle && document.CanSave());
+    ExportAllAction->setEnabled(idle && document.IsScanned());
+    ImportAllAction->setEnabled(idle && document.IsScanned());
     ImportAction->setEnabled(idle && textureShown);
     ExportAction->setEnabled(idle && textureShown);
     EditExternallyAction->setEnabled(idle && textureShown);
+    for (QAction* action : {ExportRegionAction, ImportRegionAction, EditRegionExternallyAction}) {
+        action->setEnabled(idle && textureShown && regionShown);
+    }
     UndoAction->setEnabled(document.UndoStack()->canUndo());
     RedoAction->setEnabled(document.UndoStack()->canRedo());
 }

@@ -13,7 +13,9 @@
 #include "pbdf/FileReport.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/TextUtils.h"
 #include "textures/TextureOverlaps.h"
+#include "textures/TextureRegions.h"
 #include "ui/LocalPath.h"
 #include "ui/TextureChange.h"
 
@@ -188,19 +190,51 @@ TPodDocument::TImportResult TPodDocument::Import(int index, TImageFormat format,
     if (!after) {
         return TImportResult::Declined;
     }
-    if (!FitsTexture(texture, *after)) {
+    return ImportBytes(index, std::move(*after), QStringLiteral("Import ") + TextureName(index));
+}
+
+TPodDocument::TImportResult TPodDocument::ImportBytes(int index, TTextureBytes after,
+                                                      const QString& stepName) {
+    const TPodTexture& texture = Texture(index);
+    if (!FitsTexture(texture, after)) {
         return TImportResult::WrongSize;
     }
     TTextureBytes before = ReadTextureBytes(file_.Stream, texture);
-    if (*after == before) {
+    if (after == before) {
         return TImportResult::Unchanged;
     }
     RefuseImportThroughAnother(file_.Textures, static_cast<size_t>(index), file_.Stream.Size());
     // Nothing is written before the push: its first redo is the write.
     undoStack_->push(new TTextureChange(
-        QStringLiteral("Import ") + TextureName(index), index, std::move(before), std::move(*after),
+        stepName, index, std::move(before), std::move(after),
         [this](int texture, const TTextureBytes& bytes) { WriteTexture(texture, bytes); }));
     return TImportResult::Changed;
+}
+
+TTextureRegion TPodDocument::Region(int index, int rect) const {
+    const TPodTexture& texture = Texture(index);
+    const TTextureRegion region = RectangleRegion(texture, texture.Rects.at(size_t(rect)));
+    CheckRegion(texture, region);
+    return region;
+}
+
+void TPodDocument::ExportRegion(int index, int rect, TImageFormat format, TStream& dest) {
+    ::ExportRegion(file_.Stream, Texture(index), Region(index, rect), format, dest);
+}
+
+TPodDocument::TImportResult TPodDocument::ImportRegion(int index, int rect, TImageFormat format,
+                                                       TStream& image, const TRemapChoice& remap) {
+    const TPodTexture& texture = Texture(index);
+    std::optional<TTextureBytes> after =
+        ReadRegionImport(file_.Stream, texture, Region(index, rect), format, image, remap);
+    if (!after) {
+        return TImportResult::Declined;
+    }
+    // The name as the tree shows it, control bytes escaped: it is the Undo command's caption.
+    const std::string name = Latin1DisplayText(texture.Rects.at(size_t(rect)).NameText());
+    return ImportBytes(index, std::move(*after),
+                       QStringLiteral("Import ") + QString::fromStdString(name) +
+                           QStringLiteral(" into ") + TextureName(index));
 }
 
 void TPodDocument::WriteTexture(int index, const TTextureBytes& bytes) {

@@ -25,6 +25,7 @@
 #include "imaging/ImageFormat.h"
 #include "textures/PodFile.h"
 #include "textures/TextureImages.h"
+#include "textures/TextureRegion.h"
 #include "ui/FileStamp.h"
 
 class QUndoStack;
@@ -103,6 +104,22 @@ public:
     // another's; the content then unchanged.
     TImportResult Import(int index, TImageFormat format, TStream& image,
                          const TRemapChoice& remap = {});
+    // Writes after, the whole of texture index's new bytes, as one undo step named stepName.
+    // Refuses as Import does; WrongSize when after does not fit the texture, Unchanged when it
+    // holds the texture's own bytes.
+    TImportResult ImportBytes(int index, TTextureBytes after, const QString& stepName);
+
+    // The region of rectangle rect (its index in the texture's list) of texture index, which
+    // must cover pixels: the rule the outline and the region commands share.
+    TTextureRegion Region(int index, int rect) const;
+    // Writes that region of texture index, an image file of the region's size, into dest.
+    void ExportRegion(int index, int rect, TImageFormat format, TStream& dest);
+    // Reads an image file of the region's size for that region (ReadRegionImport: the palette
+    // of a paletted page never changes) and writes the page with it as one undo step named
+    // "Import ", the rectangle's name, " into " and the texture's name. Pixels outside the
+    // region stay as they are. Results and refusals as Import's.
+    TImportResult ImportRegion(int index, int rect, TImageFormat format, TStream& image,
+                               const TRemapChoice& remap = {});
 
 signals:
     // The document let go of its file (Close, and Load before it loads).

@@ -1,5 +1,6 @@
 #include "ui/TexturePreview.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -126,6 +127,33 @@ void TTexturePreview::resizeEvent(QResizeEvent* event) {
     outline_->setGeometry(rect());
     LayoutKeepingScroll();
     QWidget::resizeEvent(event);
+}
+
+std::optional<QPoint> TTexturePreview::PagePixelAt(QPoint point) const {
+    const QSize page = picture_->ZoomedSize();
+    const QSize room = picture_->VisibleSize();
+    if (page.isEmpty() || point.x() < 0 || point.y() < 0 || point.x() >= room.width() ||
+        point.y() >= room.height()) {
+        return std::nullopt;
+    }
+    // The images fill the preview, so a point of the preview is a point of the picture.
+    const QPoint offset = point - picture_->PictureOrigin();
+    if (offset.x() < 0 || offset.y() < 0 || offset.x() >= page.width() ||
+        offset.y() >= page.height()) {
+        return std::nullopt;
+    }
+    return QPoint(offset.x() / zoom_, offset.y() / zoom_);
+}
+
+void TTexturePreview::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        if (const std::optional<QPoint> pixel = PagePixelAt(event->position().toPoint())) {
+            event->accept();
+            emit PageClicked(pixel->x(), pixel->y());
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void TTexturePreview::wheelEvent(QWheelEvent* wheel) {

@@ -6,13 +6,15 @@
 // while the enlarged page does not fit, scroll bars over the control's right and bottom edges
 // show and scroll both. Ctrl+wheel over the preview zooms about the pointer and the wheel
 // alone scrolls a page that does not fit; ZoomIn, ZoomOut and ActualSize zoom about the
-// centre.
+// centre. A left click on the page reports the page pixel under the mouse (PageClicked).
 //
 //   preview->Show(Pal8ToDib(pixels, palette, 256, 256), OutlineToDib(256, 256, edges));
 //   preview->ZoomIn();                               // 2:1, the same part in the middle
 
 #include <QPoint>
 #include <QWidget>
+
+#include <optional>
 
 #include "imaging/PodUtils.h"
 
@@ -41,6 +43,13 @@ public:
     // Zooms to zoom (clamped to 1 ... MaxZoom), keeping the page's pixel at anchor (a point of
     // the preview) where it is.
     void SetZoomAt(int zoom, QPoint anchor);
+    // The page pixel shown at point (of the preview), at the zoom and scroll shown; none where
+    // no page pixel is shown (beside the page, under a scroll bar, or nothing shown).
+    std::optional<QPoint> PagePixelAt(QPoint point) const;
+
+signals:
+    // The user clicked page pixel (x, y) with the left button.
+    void PageClicked(int x, int y);
 
 public slots:
     void ZoomIn();
@@ -49,6 +58,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

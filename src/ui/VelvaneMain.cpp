@@ -1,6 +1,7 @@
 #include "ui/VelvaneMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QUndoStack>
+#include <QWindow>
 
 #include <new>
 
@@ -31,19 +33,12 @@
 #include "ui/PodDocument.h"
 #include "ui/PodFilter.h"
 #include "ui/ScopeExit.h"
+#include "ui/StatusLine.h"
 #include "ui/TextureDetails.h"
 #include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
 
 namespace {
-
-// A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
-// default folder.
-void DropMissingInitialDir(TFileDialog& dialog) {
-    if (!DirectoryExists(LocalPath(dialog.InitialDir))) {
-        dialog.InitialDir.clear();
-    }
-}
 
 // The local file a drag carries, or empty.
 QString DroppedFile(const QMimeData* data) {
@@ -70,6 +65,7 @@ TMainForm::TMainForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
     CreateControls(*this);
     CreateActions(*this);
+    CreateMenus(*this, *this);
     ConnectActions();
     ConnectDocument();
     setAcceptDrops(true);
@@ -80,6 +76,12 @@ TMainForm::~TMainForm() {
     FormDestroy();
 }
 
+void TMainForm::DropMissingInitialDir(TFileDialog& dialog) {
+    if (!DirectoryExists(LocalPath(dialog.InitialDir))) {
+        dialog.InitialDir.clear();
+    }
+}
+
 void TMainForm::OnTriggered(QAction* action, const std::function<void()>& command) {
     connect(action, &QAction::triggered, this, [this, command] { Guarded(command); });
 }
@@ -87,20 +89,29 @@ void TMainForm::OnTriggered(QAction* action, const std::function<void()>& comman
 void TMainForm::ConnectActions() {
     OnTriggered(OpenAction, [this] { OpenButtonClick(); });
     OnTriggered(DumpAction, [this] { DumpButtonClick(); });
-    OnTriggered(SaveAction, [this] { SaveButtonClick(); });
+    OnTriggered(SaveAction, [this] { SaveInPlaceClick(); });
+    OnTriggered(SaveAsAction, [this] { SaveButtonClick(); });
+    OnTriggered(CloseAction, [this] { CloseFileClick(); });
     OnTriggered(ExitAction, [this] { ExitButtonClick(); });
+    OnTriggered(QuitAction, [this] { QuitClick(); });
+    // ExportAllAction, ImportAllAction and FitAction are connected by their commands.
     OnTriggered(ImportAction, [this] { ImpoButtonClick(); });
     OnTriggered(ExportAction, [this] { ExpoButtonClick(); });
     OnTriggered(EditExternallyAction, [this] { EditExternallyClick(); });
     OnTriggered(EditorSettingAction, [this] { EditorSettingClick(); });
     OnTriggered(UndoAction, [this] { UndoClick(); });
     OnTriggered(RedoAction, [this] { RedoClick(); });
+    OnTriggered(ExportRegionAction, [this] { ExportRegionClick(); });
+    OnTriggered(ImportRegionAction, [this] { ImportRegionClick(); });
+    OnTriggered(EditRegionExternallyAction, [this] { EditRegionExternallyClick(); });
+    connect(Preview, &TTexturePreview::PageClicked, this,
+            [this](int x, int y) { Guarded([&] { PreviewClick(x, y); }); });
     connect(ZoomInAction, &QAction::triggered, Preview, &TTexturePreview::ZoomIn);
     connect(ZoomOutAction, &QAction::triggered, Preview, &TTexturePreview::ZoomOut);
     connect(ActualSizeAction, &QAction::triggered, Preview, &TTexturePreview::ActualSize);
     RunsAction(*OpenButton, *OpenAction);
     RunsAction(*DumpButton, *DumpAction);
-    RunsAction(*SaveButton, *SaveAction);
+    RunsAction(*SaveButton, *SaveAsAction);
     RunsAction(*ExitButton, *ExitAction);
     RunsAction(*ImpoButton, *ImportAction);
     RunsAction(*ExpoButton, *ExportAction);
@@ -132,16 +143,24 @@ void TMainForm::ConnectDocument() {
     connect(steps, &QUndoStack::redoTextChanged, this, [this, steps] { NameSteps(*steps); });
 
     // The tree shows the selected node; another node starts at 1:1 (Import showing the
-    // texture again keeps the zoom).
+    // texture again, and a click on the picture selecting a node, keep the zoom).
     connect(TexsTreeView, &TTreeView::SelectedChanged, this,
             [this](QTreeWidgetItem* node) { Guarded([&] { TexsTreeViewChange(node); }); });
-    connect(TexsTreeView, &TTreeView::SelectedChanged, Preview, &TTexturePreview::ActualSize);
+    connect(TexsTreeView, &TTreeView::SelectedChanged, Preview, [this] {
+        if (!keepZoom_) {
+            Preview->ActualSize();
+        }
+    });
 
     // The editor's saves come into the document; its sessions end when the document lets go
     // of its file.
     connect(ExternalEditing, &TExternalEditing::Saved, this,
             [this](int texture, const QByteArray& content) {
                 Guarded([&] { ExternalFileSaved(texture, content); });
+            });
+    connect(ExternalEditing, &TExternalEditing::RegionSaved, this,
+            [this](int texture, int rect, const QByteArray& content) {
+                Guarded([&] { ExternalRegionSaved(texture, rect, content); });
             });
     connect(ExternalEditing, &TExternalEditing::Refused, this,
             [this](int, const QString& reason) { ShowErrorBox(reason); });
@@ -167,7 +186,9 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::UpdateActions() {
-    EnableActions(*Document, opening_, textureShown_);
+    int texture = 0;
+    int rect = 0;
+    EnableActions(*Document, opening_, textureShown_, SelectedRectangle(texture, rect));
 }
 
 void TMainForm::SetTextureShown(bool shown) {
@@ -191,6 +212,10 @@ void TMainForm::ShowErrorBox(const QString& text) {
         return;
     }
     QMessageBox::critical(this, QString::fromLatin1(ApplicationTitle), text);
+}
+
+void TMainForm::ShowStatusMessage(const QString& text) {
+    StatusBar->ShowConfirmation(text);
 }
 
 void TMainForm::Guarded(const std::function<void()>& command) {
@@ -482,6 +507,34 @@ bool TMainForm::SaveButtonClick() {
     });
 }
 
+bool TMainForm::SaveInPlaceClick() {
+    if (!Document->IsLoaded() || !Document->CanSave()) {
+        return false;
+    }
+    const bool saved = Document->Save(Document->Path(), [this](const QString& name) {
+        return OnAskReplaceChangedFile ? OnAskReplaceChangedFile(name)
+                                       : AskReplaceChangedFile(this, name);
+    });
+    if (saved) {
+        ShowStatusMessage(QStringLiteral("Saved ") + Document->FileName());
+    }
+    return saved;
+}
+
+void TMainForm::CloseFileClick() {
+    if (!Document->IsLoaded() || !MayDiscardContent()) {
+        return;
+    }
+    Document->Close();
+    OpenEdit->clear();
+    OpenEdit->setToolTip(QString());
+}
+
+void TMainForm::QuitClick() {
+    // Each window asks about its own changes; one the user keeps open ends the quit.
+    QApplication::closeAllWindows();
+}
+
 void TMainForm::UndoClick() {
     Document->UndoStack()->undo();
 }
@@ -498,7 +551,8 @@ void TMainForm::TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos)
     if (TexsTreeView->Selected() != node) {
         TexsTreeView->setCurrentItem(node);
     }
-    TextureMenu->popup(globalPos);
+    // A rectangle's node offers the rectangle's commands; the page's stay on the texture's.
+    (node->parent() != nullptr ? RegionMenu : TextureMenu)->popup(globalPos);
 }
 
 void TMainForm::EditExternallyClick() {
@@ -595,8 +649,12 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (!centred_ && !event->spontaneous()) {
         centred_ = true;
         if (const QScreen* screen = this->screen()) {
+            // move() places the frame: the window's own area lies inside the frame's margins.
             const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
+            const QMargins frame =
+                windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+            move(area.center() - QPoint(width() / 2, height() / 2) -
+                 QPoint(frame.left(), frame.top()));
         }
     }
     QWidget::showEvent(event);

@@ -15,6 +15,11 @@
 // dropped on the window, marks its caption ("[*]") while the document is modified, and asks
 // before unsaved changes would be lost (closing, opening another file).
 //
+// A rectangle's node has its own menu (RegionMenu): Export Region, Import Region and Edit
+// Region Externally act on the rectangle's region alone (TPodDocument::Region, the rule the
+// outline uses too). A click on the picture selects the smallest rectangle under the mouse, or
+// the texture's node where there is none, keeping the zoom, and the status bar names it.
+//
 // Every handler the window's controls, actions and watches run goes through one guard: an
 // exception ends the command where it is, the command's closing steps run, and the message is
 // shown in the error box (a critical message box titled "Velvane"); nothing escapes into Qt's
@@ -33,13 +38,17 @@
 #include "textures/TextureImages.h"
 #include "ui/MainFormActions.h"
 #include "ui/MainFormControls.h"
+#include "ui/MainFormMenus.h"
 #include "ui/WindowQuestions.h"
 
 class QTreeWidgetItem;
 class TExternalEditing;
 class TPodDocument;
 
-class TMainForm : public QWidget, public TMainFormControls, public TMainFormActions {
+class TMainForm : public QWidget,
+                  public TMainFormControls,
+                  public TMainFormActions,
+                  public TMainFormMenus {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -59,6 +68,8 @@ public:
     // without a window.
     void ShowMessage(const QString& text);
     void ShowErrorBox(const QString& text);
+    // A short confirmation in the status bar ("Saved city.bl4"), shown for some seconds.
+    void ShowStatusMessage(const QString& text);
     std::function<void(const QString&)> OnShowMessage;
     std::function<void(const QString&)> OnErrorBox;
 
@@ -84,12 +95,24 @@ public slots:
     void ExpoButtonClick();
     void ExpoDialogTypeChange();
     void DumpButtonClick();
-    // Whether the content was saved.
+    // Save As: asks for the file to save to (the Save button). Whether the content was saved.
     bool SaveButtonClick();
+    // Save: saves over the file loaded, without a dialog. Whether the content was saved.
+    bool SaveInPlaceClick();
+    // Close: lets go of the file once unsaved changes are saved or discarded.
+    void CloseFileClick();
+    // Quit: closes every window of the program, each asking about its unsaved changes.
+    void QuitClick();
     void EditExternallyClick();
     void EditorSettingClick();
     void UndoClick();
     void RedoClick();
+    // A rectangle's commands, on the selected rectangle's node.
+    void ExportRegionClick();
+    void ImportRegionClick();
+    void EditRegionExternallyClick();
+    // The user clicked page pixel (x, y) of the texture shown.
+    void PreviewClick(int x, int y);
 
     // Opens the file at path as Open does with a file chosen in its dialog (a relative path
     // is taken from the current folder): the file named on the command line, a dropped file.
@@ -99,6 +122,9 @@ public slots:
     void TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos);
     // The editor saved content in the file of texture: imported as Import does.
     void ExternalFileSaved(int texture, const QByteArray& content);
+    // The editor saved content in the file of rectangle rect of texture: imported into its
+    // region as Import Region does.
+    void ExternalRegionSaved(int texture, int rect, const QByteArray& content);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -133,6 +159,16 @@ private:
 
     // The selected node's texture node and index, or null.
     QTreeWidgetItem* SelectedTexture(int& textureIndex) const;
+    // Whether the selected node is a rectangle's whose texture is shown; then its texture's
+    // index and its own index in the texture's list.
+    bool SelectedRectangle(int& textureIndex, int& rectIndex) const;
+    // Prepares dialog for the selected rectangle (its name made safe, with the extension of
+    // the dialog's type) and shows it; whether the user confirmed a file.
+    bool ChooseFileForSelectedRectangle(TFileDialog& dialog, int& textureIndex, int& rectIndex);
+    // A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
+    // default folder.
+    static void DropMissingInitialDir(TFileDialog& dialog);
+
     // The start Import and Export share: prepares dialog for the selected texture and shows
     // it; the texture's node and index once the user confirmed a file, else null.
     QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
@@ -150,4 +186,6 @@ private:
     // repaint waits for it (changeWaiting_).
     bool importing_ = false;
     bool changeWaiting_ = false;
+    // A click on the picture is selecting a node: the preview keeps its zoom.
+    bool keepZoom_ = false;
 };

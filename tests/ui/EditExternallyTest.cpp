@@ -234,11 +234,13 @@ TEST_F(EditExternallyTest, TheTexturesMenuOffersItsCommands) {
     EXPECT_EQ(launched.size(), 1);
     EXPECT_EQ(QFileInfo(launched.value(0)).fileName(), "track.bl4.1.png");
 
-    // From the keyboard, the current node's menu; Export and Import run as their buttons do.
+    // From the keyboard, the current node's menu (a rectangle's: its own); Export and Import
+    // run as their buttons do, on the whole page.
     tree.setCurrentItem(Child(0, 2));
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
     QApplication::sendEvent(tree.viewport(), &key);
-    EXPECT_TRUE(form->TextureMenu->isVisible());
+    EXPECT_TRUE(form->RegionMenu->isVisible());
+    form->RegionMenu->hide();
     QString exportName;
     form->ExpoDialog->Executor = [&exportName](TFileDialog& shown) {
         exportName = shown.FileName;
