@@ -100,10 +100,12 @@ std::string TSafeFileNames::Add(std::string_view latin1Stem, std::string_view ex
     // Room for the dot, the extension and a suffix of up to 11 characters.
     const size_t budget = MaxSafeFileNameBytes - 1 - extension.size() - 11;
     const std::string stem = SafeLatin1(latin1Stem, budget);
-    const std::string dotExtension = "." + std::string(extension);
+    std::string dotExtension(1, '.');
+    dotExtension.append(extension);
     std::string name = stem + dotExtension;
     for (unsigned suffix = 2; Taken(name); ++suffix) {
-        name = stem + "-" + std::to_string(suffix) + dotExtension;
+        // Appended one piece at a time: GCC's -Wrestrict mistakes a chain of sums for overlap.
+        name.assign(stem).append(1, '-').append(std::to_string(suffix)).append(dotExtension);
     }
     folded_.insert(Folded(name));
     return Latin1ToUtf8(name);

@@ -12,9 +12,10 @@ using namespace clifix;
 namespace fs = std::filesystem;
 
 namespace {
-// The texture content of the CLI fixture, encoded as a file (key 0x4B21, blocks of 128).
+// The texture content of the CLI fixture, encoded as a circuit file (key 0x4B21, blocks of
+// $1000 words).
 void WriteContent(const std::string& path, const std::vector<uint8_t>& content) {
-    WriteFile(path, EncodePbdf(content, 0x4B21, 128).bytes);
+    WriteFile(path, EncodePbdf(content, 0x4B21, kFixtureBlockLength).bytes);
 }
 
 // The decimal digits with commas between groups of three.
@@ -60,12 +61,13 @@ TEST(CliIndex, ListsEveryDataFileAndFailsAfterListingThemAll) {
     Game game;
     const Result r = Cli(game.dir, {"index", game.Root()});
     EXPECT_EQ(r.code, 1);
-    const std::string size = Grouped(EncodePbdf(game.content, 0x4B21, 128).content.size());
+    const std::string size =
+        Grouped(EncodePbdf(game.content, 0x4B21, kFixtureBlockLength).content.size());
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 4u) << r.out;
     EXPECT_EQ(lines[0], "broken.bl4  Circuit .bl4  error: Checksum error while loading file \"" +
                             PathText(game.dir.Path() / "broken.bl4") + "\"");
-    EXPECT_EQ(lines[1], "city.bl4  Circuit .bl4  key $00004B21  blocks $00000080  size " + size +
+    EXPECT_EQ(lines[1], "city.bl4  Circuit .bl4  key $00004B21  blocks $00001000  size " + size +
                             "  3 textures");
     EXPECT_EQ(lines[2].substr(0, 27), "sub/pal.bl3  Circuit .bl3  ");
     EXPECT_NE(lines[2].find("  3 textures"), std::string::npos);

@@ -74,7 +74,9 @@ TEST(FolderIndex, IndexesEveryDataFileAndRecordsThoseThatFail) {
     EXPECT_EQ(one.Textures[2].Width, 128);
     EXPECT_EQ(one.Textures[2].Rects[0].NameText(), "c.tga");
     EXPECT_TRUE(one.Error.empty());
-    EXPECT_TRUE(one.Warning.empty());
+    // The fixture keys every file as a circuit file: a car file so keyed says it does not look
+    // like its kind.
+    EXPECT_NE(one.Warning.find("one.bv4 does not look like a "), std::string::npos) << one.Warning;
 
     const TIndexedFile& city = *files["CITY.BL3"];
     EXPECT_EQ(std::string(city.Info.Ext), ".bl3");
