@@ -27,6 +27,7 @@
 #include "ui/ExternalEditing.h"
 #include "ui/LocalPath.h"
 #include "ui/Memo.h"
+#include "ui/ModPackCommands.h"
 #include "ui/PictureTypes.h"
 #include "ui/PodDocument.h"
 #include "ui/PodFilter.h"
@@ -65,7 +66,9 @@ const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
 
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent), Document(new TPodDocument(this)),
-      ExternalEditing(new TExternalEditing(this)) {
+      ExternalEditing(new TExternalEditing(this)),
+      ModPacks(new TModPackCommands(
+          *this, [this](const std::function<void()>& command) { Guarded(command); })) {
     // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
     setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
     CreateControls(*this);
@@ -168,6 +171,7 @@ void TMainForm::FormDestroy() {
 
 void TMainForm::UpdateActions() {
     EnableActions(*Document, opening_, textureShown_);
+    ModPacks->EnableActions(!opening_);
 }
 
 void TMainForm::SetTextureShown(bool shown) {

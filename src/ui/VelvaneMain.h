@@ -37,6 +37,7 @@
 
 class QTreeWidgetItem;
 class TExternalEditing;
+class TModPackCommands;
 class TPodDocument;
 
 class TMainForm : public QWidget, public TMainFormControls, public TMainFormActions {
@@ -49,6 +50,8 @@ public:
     TPodDocument* const Document;
     // The textures being edited in an external editor.
     TExternalEditing* const ExternalEditing;
+    // The mod pack commands (Apply Mod Pack, Mod Packs, Create Mod Pack).
+    TModPackCommands* const ModPacks;
 
     // The window's own handlers: creation (the initial state) and destruction (the document
     // lets go of its file).
