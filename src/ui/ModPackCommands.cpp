@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 
 #include "mods/ModPacks.h"
@@ -97,9 +99,8 @@ TModPackCommands::TModPackCommands(TMainForm& form,
       guard_(std::move(guard)) {
     auto newAction = [this](const QString& text, void (TModPackCommands::*command)()) {
         auto* action = new QAction(text, &form_);
-        connect(action, &QAction::triggered, this, [this, command] {
-            guard_([this, command] { (this->*command)(); });
-        });
+        connect(action, &QAction::triggered, this,
+                [this, command] { guard_([this, command] { (this->*command)(); }); });
         return action;
     };
     ApplyModPackAction =
@@ -214,7 +215,8 @@ void TModPackCommands::ReloadDocument() {
 
 void TModPackCommands::ApplyModPackClick() {
     QSettings settings;
-    if (const QString folder = settings.value(PackFolderKey).toString(); QFileInfo(folder).isDir()) {
+    if (const QString folder = settings.value(PackFolderKey).toString();
+        QFileInfo(folder).isDir()) {
         PackDialog->InitialDir = folder;
     }
     if (!PackDialog->Execute()) {
@@ -246,7 +248,8 @@ void TModPackCommands::ApplyModPackClick() {
     }
     const TPackInfo& info = pack->Manifest().Info;
     const QString name = Quoted(info.Name);
-    TApplyPackDialog dialog(&form_, info, preview, DocumentBlocker(FilesWritten(preview.Check, true), name));
+    TApplyPackDialog dialog(&form_, info, preview,
+                            DocumentBlocker(FilesWritten(preview.Check, true), name));
     const bool confirmed =
         OnConfirmApply ? OnConfirmApply(dialog) : dialog.exec() == QDialog::Accepted;
     if (!confirmed || !dialog.ApplyButton->isEnabled()) {
@@ -302,10 +305,10 @@ void TModPackCommands::ApplyModPackClick() {
             QStringLiteral("The pack %1 is applied already; nothing was written.").arg(name)));
         return;
     }
-    form_.ShowMessage(WithRecovered(
-        applied.Recovered, QStringLiteral("Applied %1: %2 written in %3.")
-                               .arg(name, Plural(applied.Textures, "texture", "textures"),
-                                    Plural(applied.Files, "file", "files"))));
+    form_.ShowMessage(WithRecovered(applied.Recovered,
+                                    QStringLiteral("Applied %1: %2 written in %3.")
+                                        .arg(name, Plural(applied.Textures, "texture", "textures"),
+                                             Plural(applied.Files, "file", "files"))));
 }
 
 // --- Mod Packs ---
@@ -376,7 +379,8 @@ void TModPackCommands::RemovePack(const std::string& name, const QString& gameFo
                                        "keeping these textures as they are?");
             if (!Ask(WithRecovered(removed.Recovered, question))) {
                 form_.ShowMessage(
-                    QStringLiteral("Nothing was written: the pack %1 is still applied.").arg(quoted));
+                    QStringLiteral("Nothing was written: the pack %1 is still applied.")
+                        .arg(quoted));
                 ListPacks(gameFolder, dialog);
                 return;
             }
@@ -393,11 +397,11 @@ void TModPackCommands::RemovePack(const std::string& name, const QString& gameFo
     if (reload && removed.Removed) {
         ReloadDocument();
     }
-    QString text = removed.Removed
-                       ? QStringLiteral("Removed %1: %2 put back.")
-                             .arg(quoted, Plural(removed.Restored, "texture", "textures"))
-                       : QStringLiteral("Nothing was written: the pack %1 is still applied.")
-                             .arg(quoted);
+    QString text =
+        removed.Removed
+            ? QStringLiteral("Removed %1: %2 put back.")
+                  .arg(quoted, Plural(removed.Restored, "texture", "textures"))
+            : QStringLiteral("Nothing was written: the pack %1 is still applied.").arg(quoted);
     if (removed.Removed && !removed.Conflicts.empty()) {
         text += QStringLiteral("\nKept as they are:");
         for (const std::string& conflict : removed.Conflicts) {
@@ -432,9 +436,8 @@ void TModPackCommands::CreateModPackClick() {
     const QString stockFolder = dialog.StockFolder->text().trimmed();
     const QString packFile = QFileInfo(dialog.PackFile->text().trimmed()).absoluteFilePath();
     const TPackInfo info = dialog.Info();
-    if (QFileInfo::exists(packFile) &&
-        !Ask(QStringLiteral("%1 exists already.\nReplace it?")
-                 .arg(QDir::toNativeSeparators(packFile)))) {
+    if (QFileInfo::exists(packFile) && !Ask(QStringLiteral("%1 exists already.\nReplace it?")
+                                                .arg(QDir::toNativeSeparators(packFile)))) {
         return;
     }
     settings.setValue(GameFolderKey, gameFolder);

@@ -184,6 +184,11 @@ QString TApplyPackDialog::StateText(const TEntryCheck& entry) {
     case TEntryState::Cannot:
         break;
     }
+    // The row names the texture already: a reason that starts with its name goes without it.
+    const std::string prefix = entry.Texture + ": ";
+    if (entry.Reason.starts_with(prefix)) {
+        return QString::fromStdString(entry.Reason.substr(prefix.size()));
+    }
     return QString::fromStdString(entry.Reason);
 }
 
@@ -251,9 +256,9 @@ void TModPacksDialog::ShowPacks(const std::vector<TAppliedPack>& packs) {
     Packs->clear();
     for (size_t i = 0; i < packs.size(); ++i) {
         const TAppliedPack& pack = packs[i];
-        auto* row = new QTreeWidgetItem(
-            {QString::fromStdString(pack.Name), QString::number(pack.Textures),
-             QString::number(pack.Files), QString::fromStdString(pack.Author)});
+        auto* row =
+            new QTreeWidgetItem({QString::fromStdString(pack.Name), QString::number(pack.Textures),
+                                 QString::number(pack.Files), QString::fromStdString(pack.Author)});
         row->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         // Qt takes a tool tip that looks like markup as rich text: the description is escaped.
         if (!pack.Description.empty()) {

@@ -112,8 +112,7 @@ void RunWork(QWidget* parent, const QString& title,
     TWorkDialog dialog(parent, title);
     // Called on the work's thread: the box is updated on the window's, through its event
     // queue; events still queued when the box is gone are dropped with it.
-    const TPackProgress progress = [&dialog](const std::string& step, size_t done,
-                                             size_t total) {
+    const TPackProgress progress = [&dialog](const std::string& step, size_t done, size_t total) {
         QMetaObject::invokeMethod(
             &dialog, [&dialog, step, done, total] { dialog.Show(step, done, total); },
             Qt::QueuedConnection);
@@ -126,7 +125,8 @@ void RunWork(QWidget* parent, const QString& title,
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.Finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &dialog, [&dialog] { dialog.Finish(); }, Qt::QueuedConnection);
     });
     // The box's own loop runs until the work's end closes it; a work that ended before the loop
     // started has its Finish waiting in the queue.
