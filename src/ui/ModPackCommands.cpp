@@ -223,16 +223,20 @@ void TModPackCommands::ApplyModPackClick() {
         return;
     }
     const QString packFile = PackDialog->FileName;
-    settings.setValue(PackFolderKey, QFileInfo(packFile).absolutePath());
-    // A file that is no pack is refused before the folder is asked for.
+    if (const QString folder = QFileInfo(packFile).absolutePath();
+        settings.value(PackFolderKey).toString() != folder) {
+        settings.setValue(PackFolderKey, folder);
+    }
+    // A file that is no pack is refused, naming it, before the folder is asked for.
     std::unique_ptr<TPackArchive> pack;
     try {
         pack = std::make_unique<TPackArchive>(LocalPath(packFile));
     } catch (const EStreamError& e) {
-        if (!e.NamedFile().empty()) {
-            throw;
+        std::string reason = e.what();
+        if (e.SystemError()) {
+            reason += " (" + e.SystemError().message() + ")";
         }
-        throw EStreamError::NamingFile(e.what(), LocalPath(packFile), e.SystemError());
+        throw EStreamError(LocalPath(QDir::toNativeSeparators(packFile)) + ": " + reason);
     }
     const QString game = ChooseGameFolder();
     if (game.isEmpty()) {

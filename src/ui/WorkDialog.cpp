@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -13,6 +15,9 @@
 #include <thread>
 
 namespace {
+
+// How long work runs before its progress box shows.
+constexpr int ShowAfterMs = 400;
 
 // The step names the core reports, as the box shows them.
 QString StepText(const std::string& step) {
@@ -119,6 +124,8 @@ void RunWork(QWidget* parent, const QString& title,
         return !dialog.Cancelled.load();
     };
     std::exception_ptr failure;
+    bool ended = false; // on the window's thread
+    QEventLoop quiet;
     std::thread worker([&] {
         try {
             work(progress);
@@ -126,11 +133,22 @@ void RunWork(QWidget* parent, const QString& title,
             failure = std::current_exception();
         }
         QMetaObject::invokeMethod(
-            &dialog, [&dialog] { dialog.Finish(); }, Qt::QueuedConnection);
+            &dialog,
+            [&] {
+                ended = true;
+                quiet.quit();
+                dialog.Finish();
+            },
+            Qt::QueuedConnection);
     });
-    // The box's own loop runs until the work's end closes it; a work that ended before the loop
-    // started has its Finish waiting in the queue.
-    dialog.exec();
+    // Work that ends within a moment shows no box: until then the window paints but takes no
+    // input (what the user types or clicks waits for the work's end). Longer work shows the box,
+    // modal, whose loop runs until the work's end closes it.
+    QTimer::singleShot(ShowAfterMs, &quiet, &QEventLoop::quit);
+    quiet.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!ended) {
+        dialog.exec();
+    }
     worker.join();
     if (failure) {
         std::rethrow_exception(failure);

@@ -1,9 +1,10 @@
 #pragma once
 // Long work of the core (checking, applying, removing and making mod packs) run off the window's
-// thread while a modal progress box shows how far it is: the window keeps painting, and no
-// other command can start until the work has ended. The box's Cancel (or Escape) asks the work
-// to stop, which the core heeds only while it is still reading; once writing has begun the box
-// says so and waits for the end. The work's exception passes to the caller.
+// thread: the window keeps painting, and no other command can start until the work has ended.
+// Work that takes more than a moment shows a modal progress box with how far it is; its Cancel
+// (or Escape) asks the work to stop, which the core heeds only while it is still reading; once
+// writing has begun the box says so and waits for the end. The work's exception passes to the
+// caller.
 //
 //   TPackCheck check;
 //   RunWork(window, "Checking the pack", [&](const TPackProgress& progress) {
