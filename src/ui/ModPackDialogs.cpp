@@ -268,6 +268,10 @@ void TModPacksDialog::ShowPacks(const std::vector<TAppliedPack>& packs) {
         }
         Packs->addTopLevelItem(row);
     }
+    // The pack applied last is selected: removing it first raises no conflict.
+    if (!packs.empty()) {
+        Packs->setCurrentItem(Packs->topLevelItem(Packs->topLevelItemCount() - 1));
+    }
     Packs->setVisible(!packs.empty());
     Empty->setVisible(packs.empty());
     RemoveButton->setEnabled(!SelectedPack().empty());
