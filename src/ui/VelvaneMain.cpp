@@ -77,6 +77,11 @@ TMainForm::TMainForm(QWidget* parent)
     CreateControls(*this);
     CreateActions(*this);
     CreateMenus(*this, *this);
+    // The mod pack commands, in File between the file's commands and Close.
+    FileMenu->insertAction(CloseAction, ModPacks->ApplyModPackAction);
+    FileMenu->insertAction(CloseAction, ModPacks->ModPacksAction);
+    FileMenu->insertAction(CloseAction, ModPacks->CreateModPackAction);
+    FileMenu->insertSeparator(CloseAction);
     ConnectActions();
     ConnectDocument();
     setAcceptDrops(true);

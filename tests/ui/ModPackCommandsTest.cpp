@@ -2,9 +2,11 @@
 // from an edited copy of the demo files applies to a fresh copy and comes off byte for byte; a
 // pack that cannot apply says why and writes nothing; the open document's unsaved changes are
 // never written over; the open file shows the pack's textures once it is applied or removed.
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -181,6 +183,12 @@ TEST_F(ModPackCommandsTest, APackMadeFromEditedDemoFilesAppliesToAFreshCopyAndCo
     const FileBytes original = DataFiles(fresh);
     const FileBytes edited = DataFiles(modder);
     ASSERT_NE(original, edited);
+
+    // The File menu offers the three commands.
+    for (QAction* action :
+         {packs->ApplyModPackAction, packs->ModPacksAction, packs->CreateModPackAction}) {
+        EXPECT_TRUE(form->FileMenu->actions().contains(action)) << action->text().toStdString();
+    }
 
     // Create Mod Pack: the stock versions are the NAME.bak files the first saves kept.
     const QString pack = Path(QStringLiteral("sunset.zip"));
