@@ -107,7 +107,7 @@ TModPackCommands::TModPackCommands(TMainForm& form,
         newAction(QStringLiteral("Apply &Mod Pack..."), &TModPackCommands::ApplyModPackClick);
     ModPacksAction = newAction(QStringLiteral("Mod &Packs..."), &TModPackCommands::ModPacksClick);
     CreateModPackAction =
-        newAction(QStringLiteral("&Create Mod Pack..."), &TModPackCommands::CreateModPackClick);
+        newAction(QStringLiteral("Crea&te Mod Pack..."), &TModPackCommands::CreateModPackClick);
     PackDialog->Filter = QStringLiteral("Mod packs (*.zip)|*.zip|All files (*)|*");
     PackDialog->Options = ofFileMustExist | ofPathMustExist | ofEnableSizing;
 }

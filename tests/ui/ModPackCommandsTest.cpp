@@ -343,3 +343,49 @@ TEST_F(ModPackCommandsTest, UnsavedChangesToTheOpenFileAreNeverWrittenOver) {
     EXPECT_TRUE(form->Document->IsModified());
     EXPECT_EQ(ListModPacks(game.toStdString()).Packs.size(), 1u);
 }
+
+TEST_F(ModPackCommandsTest,
+       APackOverAnotherPacksTextureAppliesOnlyWhenTickedAndItsRemovalAsksFirst) {
+    const QString first = MakePack(QStringLiteral("first"), [](fixtures::GameFolder& game) {
+        game.Edit("data/city.bl4", 1, 0x55);
+    });
+    const QString second = MakePack(QStringLiteral("second"), [](fixtures::GameFolder& game) {
+        game.Edit("data/city.bl4", 1, 0x66);
+    });
+    const QString game = StockGame(QStringLiteral("game"));
+    Apply(first, game, [](TApplyPackDialog& dialog) { return dialog.ApplyButton->isEnabled(); });
+
+    Apply(second, game, [](TApplyPackDialog& dialog) {
+        EXPECT_EQ(States(dialog),
+                  QStringList({"data/city.bl4, texture 1: changed by the pack \"first\", applied "
+                               "before"}));
+        EXPECT_FALSE(dialog.ApplyButton->isEnabled());
+        EXPECT_FALSE(dialog.Reason->text().isEmpty());
+        if (dialog.ReplaceBox == nullptr) {
+            ADD_FAILURE() << "no way to apply over the first pack";
+            return false;
+        }
+        dialog.ReplaceBox->setChecked(true);
+        EXPECT_TRUE(dialog.ApplyButton->isEnabled()) << dialog.Reason->text().toStdString();
+        return true;
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(messages.takeLast(),
+              QStringLiteral("Applied \"second\": 1 texture written in 1 file."));
+    EXPECT_TRUE(CheckModPack(TPackArchive(second.toStdString()), game.toStdString()).AllApplied());
+
+    // The first pack's texture was replaced since: removing it names the conflict and asks;
+    // declined, nothing is written.
+    const FileBytes before = DataFiles(game);
+    QString asked;
+    packs->OnAskQuestion = [&asked](const QString& text) {
+        asked = text;
+        return false;
+    };
+    Remove(game, 0);
+    EXPECT_TRUE(asked.contains(QStringLiteral("data/city.bl4, texture 1"))) << asked.toStdString();
+    EXPECT_EQ(messages.takeLast(),
+              QStringLiteral("Nothing was written: the pack \"first\" is still applied."));
+    EXPECT_EQ(DataFiles(game), before);
+    EXPECT_EQ(ListModPacks(game.toStdString()).Packs.size(), 2u);
+}
