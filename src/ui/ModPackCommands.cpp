@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,7 +19,6 @@
 #include "ui/ModPackDialogs.h"
 #include "ui/PodDocument.h"
 #include "ui/TreeView.h"
-#include "ui/VelvaneMain.h"
 #include "ui/WorkDialog.h"
 
 namespace {
@@ -93,14 +93,13 @@ QString CreateSummary(const TCreateResult& made, const QString& packFile, const 
 
 } // namespace
 
-TModPackCommands::TModPackCommands(TMainForm& form,
-                                   std::function<void(const std::function<void()>&)> guard)
-    : QObject(&form), PackDialog(std::make_unique<TOpenDialog>(&form)), form_(form),
-      guard_(std::move(guard)) {
+TModPackCommands::TModPackCommands(TModPackWindow window)
+    : QObject(window.Window), PackDialog(std::make_unique<TOpenDialog>(window.Window)),
+      window_(std::move(window)) {
     auto newAction = [this](const QString& text, void (TModPackCommands::*command)()) {
-        auto* action = new QAction(text, &form_);
+        auto* action = new QAction(text, window_.Window);
         connect(action, &QAction::triggered, this,
-                [this, command] { guard_([this, command] { (this->*command)(); }); });
+                [this, command] { window_.Guard([this, command] { (this->*command)(); }); });
         return action;
     };
     ApplyModPackAction =
@@ -129,7 +128,7 @@ bool TModPackCommands::Ask(const QString& text) {
     if (OnAskQuestion) {
         return OnAskQuestion(text);
     }
-    return QMessageBox::question(&form_, QString::fromLatin1(TMainForm::ApplicationTitle), text,
+    return QMessageBox::question(window_.Window, QGuiApplication::applicationDisplayName(), text,
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
@@ -138,12 +137,13 @@ QString TModPackCommands::ChooseGameFolder() {
     QSettings settings;
     QString start = settings.value(GameFolderKey).toString();
     if (!QFileInfo(start).isDir()) {
-        start = form_.Document->IsLoaded() ? QFileInfo(form_.Document->Path()).absolutePath()
-                                           : QString();
+        start = window_.Document->IsLoaded() ? QFileInfo(window_.Document->Path()).absolutePath()
+                                             : QString();
     }
     const QString title = QStringLiteral("Game Folder");
-    const QString chosen = OnChooseFolder ? OnChooseFolder(title, start)
-                                          : QFileDialog::getExistingDirectory(&form_, title, start);
+    const QString chosen = OnChooseFolder
+                               ? OnChooseFolder(title, start)
+                               : QFileDialog::getExistingDirectory(window_.Window, title, start);
     if (!chosen.isEmpty() && settings.value(GameFolderKey).toString() != chosen) {
         settings.setValue(GameFolderKey, chosen);
     }
@@ -151,8 +151,8 @@ QString TModPackCommands::ChooseGameFolder() {
 }
 
 bool TModPackCommands::ChangesOpenFile(const std::vector<std::string>& files) const {
-    const QString open = QFileInfo(form_.Document->Path()).canonicalFilePath();
-    if (open.isEmpty() || !form_.Document->IsLoaded()) {
+    const QString open = QFileInfo(window_.Document->Path()).canonicalFilePath();
+    if (open.isEmpty() || !window_.Document->IsLoaded()) {
         return false;
     }
     for (const std::string& file : files) {
@@ -169,13 +169,13 @@ QString TModPackCommands::DocumentBlocker(const std::vector<std::string>& files,
         return {};
     }
     // A save the editor has just made counts among the changes.
-    form_.ExternalEditing->CheckNow();
-    if (!form_.Document->IsModified()) {
+    window_.Editing->CheckNow();
+    if (!window_.Document->IsModified()) {
         return {};
     }
     return QStringLiteral("%1 has unsaved changes in the window, and the pack %2 changes that "
                           "file: save or undo the changes first.")
-        .arg(form_.Document->FileName(), packName);
+        .arg(window_.Document->FileName(), packName);
 }
 
 std::vector<std::string> TModPackCommands::FilesWritten(const TPackCheck& check, bool replace) {
@@ -194,20 +194,20 @@ void TModPackCommands::ReloadDocument() {
     // The node selected, as texture and rectangle numbers, selected again once loaded.
     int texture = -1;
     int rectangle = -1;
-    if (QTreeWidgetItem* node = form_.TexsTreeView->Selected()) {
+    if (QTreeWidgetItem* node = window_.Tree->Selected()) {
         if (QTreeWidgetItem* parent = node->parent()) {
             rectangle = parent->indexOfChild(node);
             node = parent;
         }
-        texture = form_.TexsTreeView->indexOfTopLevelItem(node);
+        texture = window_.Tree->indexOfTopLevelItem(node);
     }
-    form_.OpenFile(form_.Document->Path());
-    QTreeWidgetItem* node = texture >= 0 ? form_.TexsTreeView->topLevelItem(texture) : nullptr;
+    window_.OpenFile(window_.Document->Path());
+    QTreeWidgetItem* node = texture >= 0 ? window_.Tree->topLevelItem(texture) : nullptr;
     if (node != nullptr && rectangle >= 0) {
         node = node->child(rectangle);
     }
     if (node != nullptr) {
-        form_.TexsTreeView->setCurrentItem(node);
+        window_.Tree->setCurrentItem(node);
     }
 }
 
@@ -244,7 +244,7 @@ void TModPackCommands::ApplyModPackClick() {
     }
     const std::string gameDir = LocalPath(game);
     TPackPreview preview;
-    if (!RunCancellable(&form_, QStringLiteral("Checking the Mod Pack"),
+    if (!RunCancellable(window_.Window, QStringLiteral("Checking the Mod Pack"),
                         [&](const TPackProgress& progress) {
                             preview = MakePackPreview(*pack, gameDir, progress);
                         })) {
@@ -252,7 +252,7 @@ void TModPackCommands::ApplyModPackClick() {
     }
     const TPackInfo& info = pack->Manifest().Info;
     const QString name = Quoted(info.Name);
-    TApplyPackDialog dialog(&form_, info, preview,
+    TApplyPackDialog dialog(window_.Window, info, preview,
                             DocumentBlocker(FilesWritten(preview.Check, true), name));
     const bool confirmed =
         OnConfirmApply ? OnConfirmApply(dialog) : dialog.exec() == QDialog::Accepted;
@@ -263,13 +263,13 @@ void TModPackCommands::ApplyModPackClick() {
     // Asked again: the editor may have saved into the document while the dialog showed.
     const std::vector<std::string> written = FilesWritten(preview.Check, replace);
     if (const QString blocker = DocumentBlocker(written, name); !blocker.isEmpty()) {
-        form_.ShowErrorBox(blocker + QStringLiteral(" Nothing was written."));
+        window_.ShowErrorBox(blocker + QStringLiteral(" Nothing was written."));
         return;
     }
     const bool reload = ChangesOpenFile(written);
     TApplyResult applied;
     try {
-        if (!RunCancellable(&form_, QStringLiteral("Applying the Mod Pack"),
+        if (!RunCancellable(window_.Window, QStringLiteral("Applying the Mod Pack"),
                             [&](const TPackProgress& progress) {
                                 applied = ApplyModPack(*pack, gameDir, {replace}, progress);
                             })) {
@@ -300,19 +300,19 @@ void TModPackCommands::ApplyModPackClick() {
         if (!check.PackProblem.empty()) {
             text += QLatin1Char('\n') + Text(check.PackProblem);
         }
-        form_.ShowErrorBox(WithRecovered(applied.Recovered, text));
+        window_.ShowErrorBox(WithRecovered(applied.Recovered, text));
         return;
     }
     if (!applied.Applied) {
-        form_.ShowMessage(WithRecovered(
+        window_.ShowMessage(WithRecovered(
             applied.Recovered,
             QStringLiteral("The pack %1 is applied already; nothing was written.").arg(name)));
         return;
     }
-    form_.ShowMessage(WithRecovered(applied.Recovered,
-                                    QStringLiteral("Applied %1: %2 written in %3.")
-                                        .arg(name, Plural(applied.Textures, "texture", "textures"),
-                                             Plural(applied.Files, "file", "files"))));
+    window_.ShowMessage(WithRecovered(
+        applied.Recovered, QStringLiteral("Applied %1: %2 written in %3.")
+                               .arg(name, Plural(applied.Textures, "texture", "textures"),
+                                    Plural(applied.Files, "file", "files"))));
 }
 
 // --- Mod Packs ---
@@ -322,9 +322,9 @@ void TModPackCommands::ModPacksClick() {
     if (game.isEmpty()) {
         return;
     }
-    TModPacksDialog dialog(&form_, game);
+    TModPacksDialog dialog(window_.Window, game);
     dialog.OnRemove = [this, game, &dialog](const std::string& name) {
-        guard_([&] { RemovePack(name, game, dialog); });
+        window_.Guard([&] { RemovePack(name, game, dialog); });
     };
     ListPacks(game, dialog);
     if (OnShowModPacks) {
@@ -338,7 +338,7 @@ void TModPackCommands::ListPacks(const QString& gameFolder, TModPacksDialog& dia
     const TPackList list = ListModPacks(LocalPath(gameFolder));
     dialog.ShowPacks(list.Packs);
     if (!list.Recovered.empty()) {
-        form_.ShowMessage(WithRecovered(list.Recovered, QString()).trimmed());
+        window_.ShowMessage(WithRecovered(list.Recovered, QString()).trimmed());
     }
 }
 
@@ -357,7 +357,7 @@ void TModPackCommands::RemovePack(const std::string& name, const QString& gameFo
     }
     const QString quoted = Quoted(name);
     if (const QString blocker = DocumentBlocker(files, quoted); !blocker.isEmpty()) {
-        form_.ShowErrorBox(blocker + QStringLiteral(" Nothing was written."));
+        window_.ShowErrorBox(blocker + QStringLiteral(" Nothing was written."));
         return;
     }
     const bool reload = ChangesOpenFile(files);
@@ -382,7 +382,7 @@ void TModPackCommands::RemovePack(const std::string& name, const QString& gameFo
             question += QStringLiteral("\n\nRemove the pack anyway, putting back the rest and "
                                        "keeping these textures as they are?");
             if (!Ask(WithRecovered(removed.Recovered, question))) {
-                form_.ShowMessage(
+                window_.ShowMessage(
                     QStringLiteral("Nothing was written: the pack %1 is still applied.")
                         .arg(quoted));
                 ListPacks(gameFolder, dialog);
@@ -412,7 +412,7 @@ void TModPackCommands::RemovePack(const std::string& name, const QString& gameFo
             text += QLatin1Char('\n') + Text(conflict);
         }
     }
-    form_.ShowMessage(WithRecovered(removed.Recovered, text));
+    window_.ShowMessage(WithRecovered(removed.Recovered, text));
     ListPacks(gameFolder, dialog);
 }
 
@@ -420,10 +420,10 @@ void TModPackCommands::RemovePack(const std::string& name, const QString& gameFo
 
 void TModPackCommands::CreateModPackClick() {
     QSettings settings;
-    TCreatePackDialog dialog(&form_);
+    TCreatePackDialog dialog(window_.Window);
     QString game = settings.value(GameFolderKey).toString();
-    if (!QFileInfo(game).isDir() && form_.Document->IsLoaded()) {
-        game = QFileInfo(form_.Document->Path()).absolutePath();
+    if (!QFileInfo(game).isDir() && window_.Document->IsLoaded()) {
+        game = QFileInfo(window_.Document->Path()).absolutePath();
     }
     dialog.GameFolder->setText(game);
     dialog.StockFolder->setText(settings.value(StockFolderKey).toString());
@@ -433,7 +433,7 @@ void TModPackCommands::CreateModPackClick() {
         return;
     }
     if (const QString problem = dialog.FieldsProblem(); !problem.isEmpty()) {
-        form_.ShowErrorBox(problem);
+        window_.ShowErrorBox(problem);
         return;
     }
     const QString gameFolder = dialog.GameFolder->text().trimmed();
@@ -447,7 +447,7 @@ void TModPackCommands::CreateModPackClick() {
     settings.setValue(GameFolderKey, gameFolder);
     settings.setValue(StockFolderKey, stockFolder);
     TCreateResult made;
-    if (!RunCancellable(&form_, QStringLiteral("Creating the Mod Pack"),
+    if (!RunCancellable(window_.Window, QStringLiteral("Creating the Mod Pack"),
                         [&](const TPackProgress& progress) {
                             made = CreateModPack(LocalPath(packFile), LocalPath(gameFolder),
                                                  LocalPath(stockFolder), info, progress);
@@ -457,11 +457,11 @@ void TModPackCommands::CreateModPackClick() {
     QString summary = CreateSummary(made, packFile, info);
     // The pack holds the files as they are on disk, not the window's unsaved changes.
     const QString root = QFileInfo(gameFolder).canonicalFilePath() + QLatin1Char('/');
-    if (form_.Document->IsModified() &&
-        QFileInfo(form_.Document->Path()).canonicalFilePath().startsWith(root)) {
+    if (window_.Document->IsModified() &&
+        QFileInfo(window_.Document->Path()).canonicalFilePath().startsWith(root)) {
         summary += QStringLiteral("\n\n%1 has unsaved changes in the window: the pack holds the "
                                   "file as it is saved.")
-                       .arg(form_.Document->FileName());
+                       .arg(window_.Document->FileName());
     }
-    form_.ShowMessage(summary);
+    window_.ShowMessage(summary);
 }

@@ -28,19 +28,35 @@
 #include <vector>
 
 class QAction;
+class QWidget;
 class TApplyPackDialog;
 class TCreatePackDialog;
+class TExternalEditing;
 class TFileDialog;
-class TMainForm;
 class TModPacksDialog;
+class TPodDocument;
+class TTreeView;
 struct TPackCheck;
+
+// What the commands use of the window they run in.
+struct TModPackWindow {
+    QWidget* Window = nullptr;           // their actions' owner and their dialogs' parent
+    TPodDocument* Document = nullptr;    // the file the window shows
+    TExternalEditing* Editing = nullptr; // its textures open in an external editor
+    TTreeView* Tree = nullptr;           // its nodes, one a texture
+    // Runs a command as the window runs its own: an exception's message goes to its error box.
+    std::function<void(const std::function<void()>& command)> Guard;
+    // Opens a file as the window's Open does, in the guard.
+    std::function<void(const QString& path)> OpenFile;
+    // The window's message box and error box.
+    std::function<void(const QString& text)> ShowMessage;
+    std::function<void(const QString& text)> ShowErrorBox;
+};
 
 class TModPackCommands : public QObject {
     Q_OBJECT
 public:
-    // guard runs a command as the window runs its own: an exception's message goes to its
-    // error box.
-    TModPackCommands(TMainForm& form, std::function<void(const std::function<void()>&)> guard);
+    explicit TModPackCommands(TModPackWindow window);
     ~TModPackCommands() override;
 
     QAction* ApplyModPackAction;
@@ -94,6 +110,5 @@ private:
     // What the check's entries would write: the data files' full names.
     static std::vector<std::string> FilesWritten(const TPackCheck& check, bool replace);
 
-    TMainForm& form_;
-    std::function<void(const std::function<void()>&)> guard_;
+    TModPackWindow window_;
 };

@@ -69,14 +69,18 @@ const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
 
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent), Document(new TPodDocument(this)),
-      ExternalEditing(new TExternalEditing(this)),
-      ModPacks(new TModPackCommands(
-          *this, [this](const std::function<void()>& command) { Guarded(command); })) {
+      ExternalEditing(new TExternalEditing(this)) {
     // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
     setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
     CreateControls(*this);
     CreateActions(*this);
     CreateMenus(*this, *this);
+    ModPacks =
+        new TModPackCommands({this, Document, ExternalEditing, TexsTreeView,
+                              [this](const std::function<void()>& command) { Guarded(command); },
+                              [this](const QString& path) { OpenFile(path); },
+                              [this](const QString& text) { ShowMessage(text); },
+                              [this](const QString& text) { ShowErrorBox(text); }});
     // The mod pack commands, in File between the file's commands and Close.
     FileMenu->insertAction(CloseAction, ModPacks->ApplyModPackAction);
     FileMenu->insertAction(CloseAction, ModPacks->ModPacksAction);

@@ -55,7 +55,7 @@ public:
     // The textures being edited in an external editor.
     TExternalEditing* const ExternalEditing;
     // The mod pack commands (Apply Mod Pack, Mod Packs, Create Mod Pack).
-    TModPackCommands* const ModPacks;
+    TModPackCommands* ModPacks = nullptr;
 
     // The window's own handlers: creation (the initial state) and destruction (the document
     // lets go of its file).
