@@ -72,6 +72,24 @@ QWidget* WithBrowse(QLineEdit* edit, QPushButton* browse) {
     return row;
 }
 
+// A pack's description: a label while it is short; a long one (a pack may bring 16 KiB) in a
+// box of a few lines that scrolls, so that the dialog still fits the screen.
+QWidget* DescriptionView(const QString& description) {
+    constexpr int ShortLines = 6;
+    constexpr qsizetype ShortText = 600;
+    if (description.count(QLatin1Char('\n')) < ShortLines && description.size() <= ShortText) {
+        return PlainLabel(description);
+    }
+    auto* view = new QPlainTextEdit(description);
+    view->setReadOnly(true);
+    view->setFixedHeight(view->fontMetrics().lineSpacing() * ShortLines + 2 * view->frameWidth() +
+                         8);
+    return view;
+}
+
+// At most this many characters of a description in a tool tip.
+constexpr qsizetype MaxToolTipText = 1000;
+
 bool IsFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
@@ -104,7 +122,7 @@ TApplyPackDialog::TApplyPackDialog(QWidget* parent, const TPackInfo& info,
         layout->addWidget(PlainLabel(QStringLiteral("by ") + QString::fromStdString(info.Author)));
     }
     if (!info.Description.empty()) {
-        layout->addWidget(PlainLabel(QString::fromStdString(info.Description)));
+        layout->addWidget(DescriptionView(QString::fromStdString(info.Description)));
     }
 
     Entries = new QTreeWidget;
@@ -262,9 +280,12 @@ void TModPacksDialog::ShowPacks(const std::vector<TAppliedPack>& packs) {
         row->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         // Qt takes a tool tip that looks like markup as rich text: the description is escaped.
         if (!pack.Description.empty()) {
+            QString description = QString::fromStdString(pack.Description);
+            if (description.size() > MaxToolTipText) {
+                description = description.left(MaxToolTipText) + QChar(0x2026);
+            }
             row->setToolTip(0, QStringLiteral("<p style='white-space:pre-wrap'>") +
-                                   QString::fromStdString(pack.Description).toHtmlEscaped() +
-                                   QStringLiteral("</p>"));
+                                   description.toHtmlEscaped() + QStringLiteral("</p>"));
         }
         Packs->addTopLevelItem(row);
     }
