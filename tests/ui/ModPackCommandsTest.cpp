@@ -389,3 +389,64 @@ TEST_F(ModPackCommandsTest,
     EXPECT_EQ(DataFiles(game), before);
     EXPECT_EQ(ListModPacks(game.toStdString()).Packs.size(), 2u);
 }
+
+TEST_F(ModPackCommandsTest, CreateModPackSaysWhatIsMissingAndReplacesAPackOnlyWhenAllowed) {
+    const QString stock = StockGame(QStringLiteral("stock"));
+    fixtures::GameFolder edited;
+    edited.Edit("data/city.bl4", 1, 0x55);
+    edited.WriteTo(FsPath(QStringLiteral("modder")));
+    const QString modder = Path(QStringLiteral("modder"));
+    const QString pack = Write(QStringLiteral("walls.zip"), {'o', 'l', 'd'});
+
+    struct Case {
+        QString game, stock, name, packFile, problem;
+    };
+    const Case cases[] = {
+        {"", "", "Walls", pack, "Choose the game folder that holds the changed files."},
+        {Path("none"), "", "Walls", pack, "The game folder " + Path("none") + " is not a folder."},
+        {modder, modder, "Walls", pack,
+         "The stock folder is the game folder itself: choose the game as shipped, kept "
+         "elsewhere, or leave it empty."},
+        {modder, stock, "", pack, "The pack's name is empty."},
+        {modder, stock, "Walls", "", "Choose the pack file to write."},
+        {modder, stock, "Walls", Path("none/walls.zip"),
+         "The folder of the pack file " + Path("none/walls.zip") + " does not exist."},
+    };
+    for (const Case& c : cases) {
+        packs->OnAskCreatePack = [&c](TCreatePackDialog& dialog) {
+            dialog.GameFolder->setText(c.game);
+            dialog.StockFolder->setText(c.stock);
+            dialog.Name->setText(c.name);
+            dialog.PackFile->setText(c.packFile);
+            EXPECT_EQ(dialog.Problem->text(), c.problem);
+            EXPECT_FALSE(dialog.CreateButton->isEnabled());
+            return true; // Create is disabled: confirming writes nothing
+        };
+        packs->CreateModPackAction->trigger();
+        EXPECT_EQ(errors.size(), 1);
+        errors.clear();
+    }
+
+    // An existing pack file is replaced only when the user allows it.
+    packs->OnAskCreatePack = [&](TCreatePackDialog& dialog) {
+        dialog.GameFolder->setText(modder);
+        dialog.StockFolder->setText(stock);
+        dialog.Name->setText(QStringLiteral("Walls"));
+        dialog.PackFile->setText(pack);
+        return dialog.CreateButton->isEnabled();
+    };
+    int asked = 0;
+    bool allow = false;
+    packs->OnAskQuestion = [&](const QString&) {
+        ++asked;
+        return allow;
+    };
+    packs->CreateModPackAction->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Read(pack), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    allow = true;
+    packs->CreateModPackAction->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(TPackArchive(pack.toStdString()).Manifest().Entries.size(), 1u);
+}
