@@ -42,6 +42,7 @@ TPackList ListModPacks(const std::string& gameDir) {
             files.insert(entry.File);
         }
         shown.Files = files.size();
+        shown.FileNames.assign(files.begin(), files.end());
         // The kept manifest only adds the author and the description; a damaged one is passed
         // over.
         if (const std::optional<std::string> text = journal.KeptManifest(pack.Id)) {

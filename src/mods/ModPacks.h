@@ -73,6 +73,8 @@ struct TAppliedPack {
     std::string Description; // likewise
     size_t Textures = 0;     // textures it changed
     size_t Files = 0;        // data files they lie in
+    // Those data files, relative to the game folder as the disk spells them, sorted.
+    std::vector<std::string> FileNames;
 };
 
 struct TPackList {

@@ -29,6 +29,7 @@
 #include "ui/ExternalEditing.h"
 #include "ui/LocalPath.h"
 #include "ui/Memo.h"
+#include "ui/ModPackCommands.h"
 #include "ui/PictureTypes.h"
 #include "ui/PodDocument.h"
 #include "ui/PodFilter.h"
@@ -66,6 +67,17 @@ TMainForm::TMainForm(QWidget* parent)
     CreateControls(*this);
     CreateActions(*this);
     CreateMenus(*this, *this);
+    ModPacks =
+        new TModPackCommands({this, Document, ExternalEditing, TexsTreeView,
+                              [this](const std::function<void()>& command) { Guarded(command); },
+                              [this](const QString& path) { OpenFile(path); },
+                              [this](const QString& text) { ShowMessage(text); },
+                              [this](const QString& text) { ShowErrorBox(text); }});
+    // The mod pack commands, in File between the file's commands and Close.
+    FileMenu->insertAction(CloseAction, ModPacks->ApplyModPackAction);
+    FileMenu->insertAction(CloseAction, ModPacks->ModPacksAction);
+    FileMenu->insertAction(CloseAction, ModPacks->CreateModPackAction);
+    FileMenu->insertSeparator(CloseAction);
     ConnectActions();
     ConnectDocument();
     setAcceptDrops(true);
@@ -189,6 +201,7 @@ void TMainForm::UpdateActions() {
     int texture = 0;
     int rect = 0;
     EnableActions(*Document, opening_, textureShown_, SelectedRectangle(texture, rect));
+    ModPacks->EnableActions(!opening_);
 }
 
 void TMainForm::SetTextureShown(bool shown) {

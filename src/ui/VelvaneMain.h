@@ -43,6 +43,7 @@
 
 class QTreeWidgetItem;
 class TExternalEditing;
+class TModPackCommands;
 class TPodDocument;
 
 class TMainForm : public QWidget,
@@ -58,6 +59,8 @@ public:
     TPodDocument* const Document;
     // The textures being edited in an external editor.
     TExternalEditing* const ExternalEditing;
+    // The mod pack commands (Apply Mod Pack, Mod Packs, Create Mod Pack).
+    TModPackCommands* ModPacks = nullptr;
 
     // The window's own handlers: creation (the initial state) and destruction (the document
     // lets go of its file).

@@ -140,7 +140,8 @@ TEST(ModPackRecovery, AnApplyCutShortIsUndoneOrFoundFinishedByTheNextCommand) {
     EXPECT_EQ(list.Recovered,
               std::vector<std::string>{
                   "the apply of the pack \"Two files\" that was cut short had finished"});
-    EXPECT_EQ(list.Packs.size(), 1u);
+    ASSERT_EQ(list.Packs.size(), 1u);
+    EXPECT_EQ(list.Packs[0].FileNames, (std::vector<std::string>{"cars/car.bv4", "data/city.bl4"}));
     EXPECT_EQ(Packs::DataFiles(game), Packs::EditedFiles(kCarAndCity));
 
     // Cut short after cars/car.bv4 was saved, before data/city.bl4 and the commit: the intent
