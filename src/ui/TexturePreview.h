@@ -42,6 +42,10 @@ public:
     // the preview) where it is.
     void SetZoomAt(int zoom, QPoint anchor);
 
+signals:
+    // The zoom factor changed.
+    void ZoomChanged(int zoom);
+
 public slots:
     void ZoomIn();
     void ZoomOut();
