@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
@@ -346,13 +347,13 @@ TEST_F(DesktopEditorTest, ThePixelOfAPalettedPageShowsItsIndex) {
                      form->Preview->mapToGlobal(QPointF(origin)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(form->Preview, &move);
+    const QString colour = QString("%1%2%3")
+                               .arg(entry[0], 2, 16, QChar('0'))
+                               .arg(entry[1], 2, 16, QChar('0'))
+                               .arg(entry[2], 2, 16, QChar('0'))
+                               .toUpper();
     EXPECT_EQ(form->StatusBar->PixelField()->text(),
-              QString("2, 3 (0-255: 2, 3)  #%1%2%3  index %4")
-                  .arg(entry[0], 2, 16, QChar('0'))
-                  .arg(entry[1], 2, 16, QChar('0'))
-                  .arg(entry[2], 2, 16, QChar('0'))
-                  .toUpper()
-                  .arg(index));
+              QString("2, 3 (0-255: 2, 3)  #%1  index %2").arg(colour).arg(index));
 }
 
 TEST_F(DesktopEditorTest, TheShortcutsListShowsEachCommandsKeys) {
