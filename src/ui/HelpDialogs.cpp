@@ -49,6 +49,7 @@ void ShowShortcuts(QWidget* window) {
         table->setItem(row, 1, new QTableWidgetItem(rows[row].second));
     }
     table->resizeColumnsToContents();
+    table->resizeRowsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

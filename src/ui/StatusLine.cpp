@@ -17,6 +17,7 @@ TStatusLine::TStatusLine(QWidget* parent)
     addPermanentWidget(pixel_);
     addPermanentWidget(zoom_);
     SetZoom(1);
+    SetPixel(QString());
 }
 
 void TStatusLine::ShowConfirmation(const QString& text) {
@@ -29,6 +30,9 @@ void TStatusLine::SetZoom(int zoom) {
 
 void TStatusLine::SetPixel(const QString& text) {
     pixel_->setText(text);
+    // Shown only over the page, so that confirmations have the room otherwise; it shows and
+    // hides as the mouse enters and leaves the page, not on every move.
+    pixel_->setVisible(!text.isEmpty());
 }
 
 void TStatusLine::SetNotice(const QString& text) {

@@ -484,9 +484,7 @@ void TMainForm::ExpoButtonClick() {
     Document->Export(index, PictureFormat(*ExpoDialog), file);
     Document->RefuseWritingOverLoaded(ExpoDialog->FileName);
     file.SaveToFile(LocalPath(ExpoDialog->FileName));
-    ShowStatusMessage(
-        QStringLiteral("Exported %1 to %2")
-            .arg(Document->TextureName(index), QFileInfo(ExpoDialog->FileName).fileName()));
+    ShowStatusMessage(QStringLiteral("Exported ") + QFileInfo(ExpoDialog->FileName).fileName());
 }
 
 void TMainForm::ImpoButtonClick() {
@@ -522,9 +520,7 @@ void TMainForm::ImpoButtonClick() {
     if (result == TPodDocument::TImportResult::WrongSize) {
         ShowMessage(QStringLiteral("Internal error"));
     } else if (result == TPodDocument::TImportResult::Changed) {
-        ShowStatusMessage(
-            QStringLiteral("Imported %1 into %2")
-                .arg(QFileInfo(ImpoDialog->FileName).fileName(), Document->TextureName(index)));
+        ShowStatusMessage(QStringLiteral("Imported ") + QFileInfo(ImpoDialog->FileName).fileName());
     }
     // Shows the texture (its node, whatever node was selected); the tree keeps its selection.
     TexsTreeViewChange(node);

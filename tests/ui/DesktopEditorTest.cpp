@@ -154,8 +154,7 @@ TEST_F(DesktopEditorTest, ExportProposesTheTexturesPictureAndATypeChangesOnlyIts
         Click(form->ExpoButton);
         EXPECT_EQ(proposed, c.proposed);
         EXPECT_TRUE(Exists(Path(c.written)));
-        EXPECT_EQ(form->StatusBar->currentMessage(),
-                  QString("Exported track.bl4.%1 to %2").arg(c.texture).arg(c.written));
+        EXPECT_EQ(form->StatusBar->currentMessage(), QString("Exported ") + c.written);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     QStringList expected = {"track.bl4", "track.bl4.0.bmp", "track.bl4.0.tga", "track.bl4.1.bmp",
