@@ -1,7 +1,8 @@
 // The window's Open command on a 16 MiB file of 300 textures (load, report, scan, a tree of
 // 300 nodes with their rectangles), first in a new window and then repeated, against the loader
 // alone and against the document's load (load, report, scan; no widgets) on the same file; the
-// selection of a texture or rectangle node (details, preview, outline, repaint); and the
+// selection of a texture or rectangle node (details, preview, outline, repaint); mouse moves
+// over the page with the status bar's pixel read-out against moves beside it; and the
 // re-import after an external editor's save (from the file's change to the repainted preview)
 // against the Import command with the same PNG; in one run on the offscreen platform.
 
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -29,7 +31,9 @@
 #include "textures/PodTextures.h"
 #include "ui/ExternalEditing.h"
 #include "ui/ImageControl.h"
+#include "ui/Panel.h"
 #include "ui/PodDocument.h"
+#include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
 #include "ui/VelvaneMain.h"
 
@@ -192,6 +196,34 @@ void BM_SelectRectangleNode(benchmark::State& state) {
     Select(state, true);
 }
 
+// Mouse moves over texture 0's page, each with the repaints it causes: over the preview, where
+// the status bar reads out the pixel under the mouse, against the same moves over the view
+// panel beside it, which nothing watches.
+void MouseMoves(benchmark::State& state, bool overPage) {
+    TOpenWindow window;
+    window.form.TexsTreeView->setCurrentItem(window.form.TexsTreeView->topLevelItem(0));
+    QApplication::processEvents();
+    QWidget* target = overPage ? static_cast<QWidget*>(window.form.Preview)
+                               : static_cast<QWidget*>(window.form.ViewPanel);
+    const QPoint origin = window.form.ViewImage->PictureOrigin();
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF at(origin + QPoint(10 + step % 200, 10 + step % 150));
+        ++step;
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QApplication::processEvents();
+    }
+}
+
+void BM_MouseMoveOverPage(benchmark::State& state) {
+    MouseMoves(state, true);
+}
+void BM_MouseMoveBesidePage(benchmark::State& state) {
+    MouseMoves(state, false);
+}
+
 // Counts the paint events of a widget.
 class TPaintCounter : public QObject {
 public:
@@ -312,6 +344,8 @@ BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectTextureNode)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectRectangleNode)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouseMoveOverPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMoveBesidePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImportCommandPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReimportAfterEditorSave)
     ->Arg(0)
@@ -337,6 +371,7 @@ int main(int argc, char** argv) {
         reporter.AddRatio("BM_DocumentLoad", "BM_LoadFromFile");
         reporter.AddRatio("BM_OpenCommand", "BM_LoadFromFile");
         reporter.AddRatio("BM_OpenCommand", "BM_DocumentLoad");
+        reporter.AddRatio("BM_MouseMoveOverPage", "BM_MouseMoveBesidePage");
         reporter.AddRatio("BM_ReimportAfterEditorSave/0/real_time",
                           "BM_ImportCommandPng/real_time");
         reporter.AddRatio("BM_ReimportAfterEditorSave/250/real_time",

@@ -1,9 +1,37 @@
 #include "ui/StatusLine.h"
 
 #include <QLabel>
+#include <QPainter>
+
+TTextField::TTextField(const QString& widest, QWidget* parent)
+    : QWidget(parent),
+      size_(fontMetrics().horizontalAdvance(widest) + 8, fontMetrics().height() + 2) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TTextField::setText(const QString& text) {
+    if (text != text_) {
+        text_ = text;
+        update();
+    }
+}
+
+QSize TTextField::sizeHint() const {
+    return size_;
+}
+
+void TTextField::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
 
 TStatusLine::TStatusLine(QWidget* parent)
-    : QStatusBar(parent), pixel_(new QLabel), zoom_(new QLabel) {
+    : QStatusBar(parent), notice_(new QLabel),
+      pixel_(new TTextField(QStringLiteral("255, 255 (0-255: 255, 255)  #FFFFFF  index 255"))),
+      zoom_(new QLabel) {
+    // A confirmation covers the notice while it shows.
+    addWidget(notice_, 1);
     pixel_->setToolTip(QStringLiteral("The pixel under the mouse"));
     zoom_->setToolTip(QStringLiteral("Zoom"));
     // Room for "800%" so that the field does not jump as the zoom changes.
@@ -12,6 +40,7 @@ TStatusLine::TStatusLine(QWidget* parent)
     addPermanentWidget(pixel_);
     addPermanentWidget(zoom_);
     SetZoom(1);
+    SetPixel(QString());
 }
 
 void TStatusLine::ShowConfirmation(const QString& text) {
@@ -24,4 +53,17 @@ void TStatusLine::SetZoom(int zoom) {
 
 void TStatusLine::SetPixel(const QString& text) {
     pixel_->setText(text);
+    // Shown only over the page, so that confirmations have the room otherwise; it shows and
+    // hides as the mouse enters and leaves the page, not on every move.
+    if (pixel_->isVisibleTo(this) == text.isEmpty()) {
+        pixel_->setVisible(!text.isEmpty());
+    }
+}
+
+void TStatusLine::SetNotice(const QString& text) {
+    notice_->setText(text);
+}
+
+QString TStatusLine::Notice() const {
+    return notice_->text();
 }

@@ -10,6 +10,26 @@
 
 class QLabel;
 
+// A line of text of a fixed width that a new text only repaints: a label would also lay the
+// status bar out again, on every mouse move of the pixel read-out.
+class TTextField : public QWidget {
+    Q_OBJECT
+public:
+    // widest: the widest text it shows.
+    explicit TTextField(const QString& widest, QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QSize size_;
+};
+
 class TStatusLine : public QStatusBar {
     Q_OBJECT
 public:
@@ -18,7 +38,7 @@ public:
 
     explicit TStatusLine(QWidget* parent = nullptr);
 
-    QLabel* PixelField() const { return pixel_; }
+    TTextField* PixelField() const { return pixel_; }
     QLabel* ZoomField() const { return zoom_; }
 
     // Shows text for ConfirmationMilliseconds.
@@ -27,8 +47,12 @@ public:
     void SetZoom(int zoom);
     // The pixel under the mouse, or empty when it is over no page.
     void SetPixel(const QString& text);
+    // What stands on the left while no confirmation shows (why Save is not offered), or empty.
+    void SetNotice(const QString& text);
+    QString Notice() const;
 
 private:
-    QLabel* pixel_;
+    QLabel* notice_;
+    TTextField* pixel_;
     QLabel* zoom_;
 };

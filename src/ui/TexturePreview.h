@@ -51,6 +51,10 @@ signals:
     // The user clicked page pixel (x, y) with the left button.
     void PageClicked(int x, int y);
 
+signals:
+    // The zoom factor changed.
+    void ZoomChanged(int zoom);
+
 public slots:
     void ZoomIn();
     void ZoomOut();
