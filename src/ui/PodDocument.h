@@ -25,6 +25,7 @@
 #include "imaging/ImageFormat.h"
 #include "textures/PodFile.h"
 #include "textures/TextureImages.h"
+#include "ui/ChangedTextures.h"
 #include "ui/FileStamp.h"
 
 class QUndoStack;
@@ -103,6 +104,11 @@ public:
     // another's; the content then unchanged.
     TImportResult Import(int index, TImageFormat format, TStream& image,
                          const TRemapChoice& remap = {});
+    // Writes after, bytes read from an image for texture index, as Import does: one undo step,
+    // none when they are the texture's own bytes.
+    TImportResult ImportBytes(int index, TTextureBytes after);
+    // Whether the bytes of texture index differ from the file as last saved or loaded.
+    bool IsTextureChanged(int index) const { return changed_.IsChanged(index); }
 
 signals:
     // The document let go of its file (Close, and Load before it loads).
@@ -115,6 +121,8 @@ signals:
     void TextureChanged(int index, bool paletteChanged);
     // The content is now changed since it was loaded or saved, or no longer.
     void ModifiedChanged(bool modified);
+    // Texture index now differs from the file as last saved or loaded (changed), or no longer.
+    void TextureMarkChanged(int index, bool changed);
 
 private:
     // The one write of texture bytes into the content: an import step's redo and undo.
@@ -132,4 +140,5 @@ private:
     bool loaded_ = false;
     bool scanned_ = false;
     QUndoStack* undoStack_;
+    TChangedTextures changed_;
 };

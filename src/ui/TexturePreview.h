@@ -6,7 +6,7 @@
 // while the enlarged page does not fit, scroll bars over the control's right and bottom edges
 // show and scroll both. Ctrl+wheel over the preview zooms about the pointer and the wheel
 // alone scrolls a page that does not fit; ZoomIn, ZoomOut and ActualSize zoom about the
-// centre.
+// centre, and Fit zooms to the largest whole factor at which the page fits the preview.
 //
 //   preview->Show(Pal8ToDib(pixels, palette, 256, 256), OutlineToDib(256, 256, edges));
 //   preview->ZoomIn();                               // 2:1, the same part in the middle
@@ -41,11 +41,15 @@ public:
     // Zooms to zoom (clamped to 1 ... MaxZoom), keeping the page's pixel at anchor (a point of
     // the preview) where it is.
     void SetZoomAt(int zoom, QPoint anchor);
+    // The largest whole factor (1 ... MaxZoom) at which a page of size page fits room whole.
+    static int FitZoom(QSize page, QSize room);
 
 public slots:
     void ZoomIn();
     void ZoomOut();
     void ActualSize();
+    // Zooms the page shown to the largest whole factor at which it fits the preview whole.
+    void Fit();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

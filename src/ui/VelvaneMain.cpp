@@ -25,8 +25,10 @@
 #include "textures/TextureRegion.h"
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
+#include "ui/FolderCommands.h"
 #include "ui/LocalPath.h"
 #include "ui/Memo.h"
+#include "ui/PaletteView.h"
 #include "ui/PictureTypes.h"
 #include "ui/PodDocument.h"
 #include "ui/PodFilter.h"
@@ -34,6 +36,7 @@
 #include "ui/TextureDetails.h"
 #include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
+#include "ui/WindowLayout.h"
 
 namespace {
 
@@ -65,7 +68,8 @@ const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
 
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent), Document(new TPodDocument(this)),
-      ExternalEditing(new TExternalEditing(this)) {
+      ExternalEditing(new TExternalEditing(this)),
+      FolderCommands(new TFolderCommands(*Document, this)) {
     // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
     setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
     CreateControls(*this);
@@ -73,6 +77,8 @@ TMainForm::TMainForm(QWidget* parent)
     ConnectActions();
     ConnectDocument();
     setAcceptDrops(true);
+    // A window put back where it was last closed is not centred again.
+    centred_ = RestoreWindowLayout(*this, *MainSplitter, *FileSplitter);
     FormCreate();
 }
 
@@ -98,6 +104,8 @@ void TMainForm::ConnectActions() {
     connect(ZoomInAction, &QAction::triggered, Preview, &TTexturePreview::ZoomIn);
     connect(ZoomOutAction, &QAction::triggered, Preview, &TTexturePreview::ZoomOut);
     connect(ActualSizeAction, &QAction::triggered, Preview, &TTexturePreview::ActualSize);
+    connect(PaletteView, &TPaletteView::Hovered, this,
+            [this](int, const QString& text) { StatusLine(text); });
     RunsAction(*OpenButton, *OpenAction);
     RunsAction(*DumpButton, *DumpAction);
     RunsAction(*SaveButton, *SaveAction);
@@ -124,6 +132,11 @@ void TMainForm::ConnectDocument() {
         Guarded([&] { ShowTextureChange(texture, palette); });
     });
     connect(Document, &TPodDocument::ModifiedChanged, this, &QWidget::setWindowModified);
+    connect(Document, &TPodDocument::TextureMarkChanged, this, &TMainForm::MarkTexture);
+    FolderCommands->AskRemap = [this](int texture, const QString& refusal) {
+        return AskRemapMethod(texture, refusal);
+    };
+    FolderCommands->ShowStatus = [this](const QString& line) { StatusLine(line); };
 
     const QUndoStack* steps = Document->UndoStack();
     connect(steps, &QUndoStack::canUndoChanged, this, &TMainForm::UpdateActions);
@@ -291,6 +304,8 @@ void TMainForm::ShowClosedFile() {
     TexsTreeView->Clear();
     InfoMemo->Clear();
     Preview->Clear();
+    PaletteView->Clear();
+    PaletteView->hide();
     Preview->ActualSize();
     SetTextureShown(false);
 }
@@ -326,6 +341,8 @@ void TMainForm::ShowOpenedFile() {
 void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
     InfoMemo->Clear();
     Preview->Clear();
+    PaletteView->Clear();
+    PaletteView->hide();
     if (node == nullptr) {
         return;
     }
@@ -359,10 +376,18 @@ void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
                                                            RectanglePixelEdges(texture, *rect))
                                             : nullptr;
     Preview->Show(std::move(picture), std::move(outline));
+    if (texture.IsPaletted()) {
+        PaletteView->Show(palette, pixels);
+        PaletteView->show();
+    }
     SetTextureShown(true);
 }
 
 void TMainForm::ShowTextureChange(int texture, bool paletteChanged) {
+    if (stepping_ && steppedTexture_ < 0) {
+        steppedTexture_ = texture;
+        steppedPalette_ = paletteChanged;
+    }
     QTreeWidgetItem* node = TexsTreeView->Selected();
     int shown = 0;
     if (node == nullptr || SelectedTexture(shown) == nullptr) {
@@ -483,11 +508,45 @@ bool TMainForm::SaveButtonClick() {
 }
 
 void TMainForm::UndoClick() {
-    Document->UndoStack()->undo();
+    StepAndShow([this] { Document->UndoStack()->undo(); });
 }
 
 void TMainForm::RedoClick() {
-    Document->UndoStack()->redo();
+    StepAndShow([this] { Document->UndoStack()->redo(); });
+}
+
+void TMainForm::StepAndShow(const std::function<void()>& step) {
+    stepping_ = true;
+    steppedTexture_ = -1;
+    {
+        TScopeExit stepped([this] { stepping_ = false; });
+        step();
+    }
+    // A texture whose palette came back with the step shows it already.
+    int shown = -1;
+    if (steppedTexture_ < 0 ||
+        (SelectedTexture(shown) != nullptr &&
+         (shown == steppedTexture_ ||
+          (steppedPalette_ && Document->SharePalette(shown, steppedTexture_))))) {
+        return;
+    }
+    // The user sees what came back: the texture's node, scrolled into view.
+    if (QTreeWidgetItem* node = TexsTreeView->topLevelItem(steppedTexture_);
+        node != nullptr && TTreeView::NodeData(node) == steppedTexture_) {
+        TexsTreeView->setCurrentItem(node);
+        TexsTreeView->scrollToItem(node);
+    }
+}
+
+void TMainForm::MarkTexture(int texture, bool changed) {
+    QTreeWidgetItem* node = TexsTreeView->topLevelItem(texture);
+    if (node != nullptr && TTreeView::NodeData(node) == texture) {
+        TTreeView::MarkChanged(node, changed);
+    }
+}
+
+void TMainForm::StatusLine(const QString& line) {
+    Q_UNUSED(line);
 }
 
 void TMainForm::TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos) {
@@ -610,6 +669,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     ExternalEditing->StopAll();
+    StoreWindowLayout(*this, *MainSplitter, *FileSplitter);
     event->accept();
 }
 

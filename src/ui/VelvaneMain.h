@@ -37,6 +37,7 @@
 
 class QTreeWidgetItem;
 class TExternalEditing;
+class TFolderCommands;
 class TPodDocument;
 
 class TMainForm : public QWidget, public TMainFormControls, public TMainFormActions {
@@ -49,6 +50,8 @@ public:
     TPodDocument* const Document;
     // The textures being edited in an external editor.
     TExternalEditing* const ExternalEditing;
+    // Export All and Import All.
+    TFolderCommands* const FolderCommands;
 
     // The window's own handlers: creation (the initial state) and destruction (the document
     // lets go of its file).
@@ -130,6 +133,13 @@ private:
     void ShowTextureChange(int texture, bool paletteChanged);
     // Whether the selected node's texture is shown (Import and Export may run).
     void SetTextureShown(bool shown);
+    // Marks texture's node as changed since the last save, or clears the mark.
+    void MarkTexture(int texture, bool changed);
+    // Runs step (an undo or a redo) and then selects the texture it wrote, unless the
+    // selection already shows that texture.
+    void StepAndShow(const std::function<void()>& step);
+    // The summary line of a command, for the status bar.
+    void StatusLine(const QString& line);
 
     // The selected node's texture node and index, or null.
     QTreeWidgetItem* SelectedTexture(int& textureIndex) const;
@@ -150,4 +160,8 @@ private:
     // repaint waits for it (changeWaiting_).
     bool importing_ = false;
     bool changeWaiting_ = false;
+    // An undo or a redo is running: the texture it wrote, once written (else -1).
+    bool stepping_ = false;
+    int steppedTexture_ = -1;
+    bool steppedPalette_ = false;
 };
