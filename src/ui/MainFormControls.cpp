@@ -136,7 +136,8 @@ void TMainFormControls::CreateControls(QWidget& window) {
     FilePanel->setMinimumWidth(SplitterMinSize);
     ViewPanel->setMinimumWidth(SplitterMinSize);
     MainSplitter->setSizes({317, 126});
-    FileSplitter->setSizes({341, 288});
+    // The window's 8 more pixels go to the view panel: 349 and 288 as shown.
+    FileSplitter->setSizes({349, 280});
     MainSplitter->resize(632, 446);
 
     QWidget::setTabOrder(OpenButton, TexsTreeView);

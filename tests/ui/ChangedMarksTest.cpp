@@ -3,6 +3,7 @@
 // a save clears every mark, an undo back to the saved bytes clears it and one past the save
 // sets it again. Undo and redo select the texture they wrote, so the user sees what came back.
 
+#include <QPushButton>
 #include <QUndoStack>
 
 #include "MainFormFixture.h"

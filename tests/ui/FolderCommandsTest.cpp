@@ -4,6 +4,7 @@
 // cancelled, or refused, it changes nothing. Each ends with a summary line for the status bar.
 
 #include <QDir>
+#include <QPushButton>
 #include <QUndoStack>
 
 #include "MainFormFixture.h"

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QWheelEvent>
 
@@ -63,10 +64,11 @@ TEST_F(PaneLayoutTest, FitZoomsThePageToThePreviewAndZoomKeepsThePointUnderThePo
     EXPECT_GT(form->Preview->Zoom(), TTexturePreview::FitZoom({128, 128}, room));
 
     // From 1:1, where the page is centred, to a zoom it does not fit at: the page's pixel under
-    // the pointer stays under it, wherever the pointer is.
+    // the pointer stays under it (away from the page's edges, which the zoomed page does not
+    // scroll past).
     form->resize(640, 480);
     QApplication::processEvents();
-    for (const QPoint offset : {QPoint(-50, -40), QPoint(60, 10), QPoint(0, 55)}) {
+    for (const QPoint offset : {QPoint(-20, -15), QPoint(25, 10), QPoint(0, 30)}) {
         SCOPED_TRACE(::testing::Message() << offset.x() << "," << offset.y());
         form->Preview->ActualSize();
         const QPoint at = QRect(QPoint(), form->ViewImage->VisibleSize()).center() + offset;

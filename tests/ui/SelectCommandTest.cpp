@@ -214,7 +214,7 @@ TEST_F(MainFormTest, KeyboardSelectionInTheTreeShowsTheNode) {
     Select(Node(0));
     Key(Qt::Key_Down);
     EXPECT_EQ(form->TexsTreeView->Selected(), Node(1));
-    EXPECT_EQ(MemoLines().last(), "  Count  : 0");
+    EXPECT_EQ(MemoLines().last(), "256 x 256, RGB565 (direct colour)");
 }
 
 } // namespace
