@@ -102,7 +102,8 @@ void TMainForm::ConnectActions() {
     OnTriggered(CloseAction, [this] { CloseFileClick(); });
     OnTriggered(ExitAction, [this] { ExitButtonClick(); });
     OnTriggered(QuitAction, [this] { QuitClick(); });
-    // ExportAllAction, ImportAllAction and FitAction are connected by their commands.
+    OnTriggered(ExportAllAction, [this] { FolderCommands->ExportAll(); });
+    OnTriggered(ImportAllAction, [this] { FolderCommands->ImportAll(); });
     OnTriggered(ImportAction, [this] { ImpoButtonClick(); });
     OnTriggered(ExportAction, [this] { ExpoButtonClick(); });
     OnTriggered(EditExternallyAction, [this] { EditExternallyClick(); });
@@ -112,8 +113,14 @@ void TMainForm::ConnectActions() {
     connect(ZoomInAction, &QAction::triggered, Preview, &TTexturePreview::ZoomIn);
     connect(ZoomOutAction, &QAction::triggered, Preview, &TTexturePreview::ZoomOut);
     connect(ActualSizeAction, &QAction::triggered, Preview, &TTexturePreview::ActualSize);
-    connect(PaletteView, &TPaletteView::Hovered, this,
-            [this](int, const QString& text) { StatusLine(text); });
+    connect(FitAction, &QAction::triggered, Preview, &TTexturePreview::Fit);
+    connect(PaletteView, &TPaletteView::Hovered, this, [this](int, const QString& text) {
+        if (text.isEmpty()) {
+            StatusBar->clearMessage();
+        } else {
+            ShowStatusMessage(text);
+        }
+    });
     RunsAction(*OpenButton, *OpenAction);
     RunsAction(*DumpButton, *DumpAction);
     RunsAction(*SaveButton, *SaveAsAction);
@@ -144,7 +151,7 @@ void TMainForm::ConnectDocument() {
     FolderCommands->AskRemap = [this](int texture, const QString& refusal) {
         return AskRemapMethod(texture, refusal);
     };
-    FolderCommands->ShowStatus = [this](const QString& line) { StatusLine(line); };
+    FolderCommands->ShowStatus = [this](const QString& line) { ShowStatusMessage(line); };
 
     const QUndoStack* steps = Document->UndoStack();
     connect(steps, &QUndoStack::canUndoChanged, this, &TMainForm::UpdateActions);
@@ -583,10 +590,6 @@ void TMainForm::MarkTexture(int texture, bool changed) {
     if (node != nullptr && TTreeView::NodeData(node) == texture) {
         TTreeView::MarkChanged(node, changed);
     }
-}
-
-void TMainForm::StatusLine(const QString& line) {
-    Q_UNUSED(line);
 }
 
 void TMainForm::TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos) {

@@ -150,8 +150,6 @@ private:
     // Runs step (an undo or a redo) and then selects the texture it wrote, unless the
     // selection already shows that texture.
     void StepAndShow(const std::function<void()>& step);
-    // The summary line of a command, for the status bar.
-    void StatusLine(const QString& line);
 
     // The selected node's texture node and index, or null.
     QTreeWidgetItem* SelectedTexture(int& textureIndex) const;

@@ -37,15 +37,6 @@ protected:
         return {content.Memory(), content.Memory() + content.Size()};
     }
 
-    // Import All as the window runs it: an error goes to the error box.
-    void RunImportAll() {
-        try {
-            form->FolderCommands->ImportAll();
-        } catch (const std::exception& error) {
-            errors.append(QString::fromUtf8(error.what()));
-        }
-    }
-
     int Steps() const { return form->Document->UndoStack()->count(); }
 
     QString folder;
@@ -55,10 +46,11 @@ protected:
 TEST_F(FolderCommandsTest, ExportedImagesComeBackUnchangedAndOneEditedImageIsOneStep) {
     const auto direct = winfix::DirectCircuit();
     Open(Write("track.bl4", direct.file.bytes));
-    form->FolderCommands->ExportAll();
+    form->ExportAllAction->trigger();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files),
               QStringList({"track.bl4.0.tga", "track.bl4.1.tga"}));
     EXPECT_EQ(status, "Export All: 2 images written to " + folder);
+    EXPECT_EQ(form->StatusBar->currentMessage(), status);
     EXPECT_EQ(Read(folder + "/track.bl4.1.tga"),
               fixtures::TrueColourTga(winfix::Rgb565Bands(256, 0x0841), 256, 256));
 
@@ -102,7 +94,7 @@ TEST_F(FolderCommandsTest, CancelledOrRefusedImportAllChangesNothing) {
 
     // A refused image (the wrong size) after a good one: the error names it, nothing written.
     Write("images/track.bl4.1.tga", fixtures::TrueColourTga(winfix::Rgb565Bands(128), 128, 128));
-    RunImportAll();
+    form->ImportAllAction->trigger();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(folder + "/track.bl4.1.tga: ")) << errors[0].toStdString();
     EXPECT_EQ(Content(), direct.file.content);
@@ -111,7 +103,7 @@ TEST_F(FolderCommandsTest, CancelledOrRefusedImportAllChangesNothing) {
     // An empty folder: nothing to import, said as the command line says it.
     errors.clear();
     folder = dir.path();
-    RunImportAll();
+    form->ImportAllAction->trigger();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("nothing to import: no image in ")) << errors[0].toStdString();
     // The folder dialog cancelled: nothing happens.

@@ -54,7 +54,7 @@ TEST_F(PaneLayoutTest, FitZoomsThePageToThePreviewAndZoomKeepsThePointUnderThePo
     Select(Node(0));
     QApplication::processEvents();
     const QSize room = form->Preview->size();
-    form->Preview->Fit();
+    form->FitAction->trigger();
     EXPECT_EQ(form->Preview->Zoom(), TTexturePreview::FitZoom({128, 128}, room));
     EXPECT_GT(form->Preview->Zoom(), 1);
     form->resize(1200, 900);
@@ -84,6 +84,7 @@ TEST_F(PaneLayoutTest, FitZoomsThePageToThePreviewAndZoomKeepsThePointUnderThePo
 TEST_F(PaneLayoutTest, SizeAndSplittersAreKeptAcrossRuns) {
     form->resize(900, 700);
     QApplication::processEvents();
+    const QSize size = form->size();
     form->FileSplitter->setSizes({250, 647});
     form->MainSplitter->setSizes({500, 197});
     const QList<int> files = form->FileSplitter->sizes();
@@ -93,7 +94,7 @@ TEST_F(PaneLayoutTest, SizeAndSplittersAreKeptAcrossRuns) {
     TMainForm again;
     again.show();
     QApplication::processEvents();
-    EXPECT_EQ(again.size(), QSize(900, 700));
+    EXPECT_EQ(again.size(), size);
     EXPECT_EQ(again.FileSplitter->sizes(), files);
     EXPECT_EQ(again.MainSplitter->sizes(), main);
 }
