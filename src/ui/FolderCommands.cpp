@@ -1,5 +1,6 @@
 #include "ui/FolderCommands.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QUndoStack>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -81,17 +83,42 @@ std::function<bool(size_t, size_t)> TFolderCommands::Progress(const QString& lab
     if (OnProgress) {
         return OnProgress;
     }
-    // Shown only when the batch takes long enough to need it; every step lets the window
-    // repaint and the user press Cancel.
+    // Shown only once the batch has taken long enough to need it (the dialog's own timer is
+    // not used: it would show the dialog over a question the batch asks); every step then lets
+    // the window repaint and the user press Cancel.
     auto dialog = std::make_shared<QProgressDialog>(label, QStringLiteral("Cancel"), 0,
                                                     static_cast<int>(count), window_);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumDuration(400);
+    dialog->setMinimumDuration(std::numeric_limits<int>::max());
     dialog->setAutoClose(false);
-    return [dialog](size_t index, size_t) {
+    dialog->hide();
+    progressDialog_ = dialog.get();
+    progressClock_.start();
+    return [this, dialog](size_t index, size_t) {
         dialog->setValue(static_cast<int>(index));
+        if (!dialog->isVisible() && progressClock_.elapsed() >= ProgressDelayMs) {
+            dialog->show();
+        }
+        if (dialog->isVisible()) {
+            QCoreApplication::processEvents();
+        }
         return !dialog->wasCanceled();
     };
+}
+
+std::optional<TRemapMethod> TFolderCommands::AskRemapDuringBatch(int texture,
+                                                                 const QString& refusal) {
+    if (!AskRemap) {
+        return std::nullopt;
+    }
+    // The question stands alone; the progress shows again once the batch has gone on long
+    // enough after it.
+    if (progressDialog_ != nullptr) {
+        progressDialog_->hide();
+    }
+    const std::optional<TRemapMethod> answer = AskRemap(texture, refusal);
+    progressClock_.restart();
+    return answer;
 }
 
 void TFolderCommands::ExportAll() {
@@ -190,11 +217,9 @@ void TFolderCommands::ImportAll() {
             bytes = ReadTextureImport(content, textures[index], image.Format, file,
                                       TRemapChoice::Asking([&](const std::string& refusal) {
                                           if (!remapAnswer) {
-                                              remapAnswer =
-                                                  AskRemap
-                                                      ? AskRemap(static_cast<int>(index),
-                                                                 QString::fromStdString(refusal))
-                                                      : std::nullopt;
+                                              remapAnswer = AskRemapDuringBatch(
+                                                  static_cast<int>(index),
+                                                  QString::fromStdString(refusal));
                                           }
                                           return *remapAnswer;
                                       }));

@@ -9,7 +9,10 @@
 //
 // Each question can be answered by tests instead (OnChooseFolder, OnChooseFormat, OnProgress).
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 
 #include <functional>
@@ -47,9 +50,18 @@ public:
 
 private:
     QString ChooseFolder(const QString& title);
+    // The progress of a batch: the test's OnProgress, or a progress dialog.
     std::function<bool(size_t, size_t)> Progress(const QString& label, size_t count);
+    // AskRemap with the progress dialog out of the way.
+    std::optional<TRemapMethod> AskRemapDuringBatch(int texture, const QString& refusal);
     void Status(const QString& line);
+
+    static constexpr qint64 ProgressDelayMs = 400;
 
     TPodDocument& document_;
     QWidget* window_;
+    // The progress dialog of the batch running, if any, and the time since it started or since
+    // the last question.
+    QPointer<QProgressDialog> progressDialog_;
+    QElapsedTimer progressClock_;
 };
