@@ -105,7 +105,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     imp->add_option("FILE", a.File, "PBDF file")->required();
     imp->add_option("INDEX", a.Index, "Texture index, as listed")->required();
     imp->add_option("IMAGE", a.Image, "Image file to read")->required();
-    imp->add_option("--format", a.Format, "tga, bmp or png (default: from IMAGE's extension)")
+    imp->add_option("--format", a.Format,
+                    "Read IMAGE as tga, bmp or png (default: as its content shows)")
         ->transform(formatCheck);
     imp->add_option("--output", a.Output, "Save to this file instead of over FILE");
     auto* impRect = imp->add_option(
@@ -130,7 +131,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->required();
     impAll
         ->add_option("--format", a.Format,
-                     "tga, bmp or png (default: whichever of the three each texture has)")
+                     "Only images named .tga, .bmp or .png, read as that format (default: "
+                     "whichever of the three each texture has, read as its content shows)")
         ->transform(formatCheck);
     impAll->add_option("--output", a.Output, "Save to this file instead of over FILE");
     impAll

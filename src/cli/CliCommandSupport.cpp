@@ -10,6 +10,7 @@
 #include "imaging/ImageMessages.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/BackupSave.h"
+#include "pbdf/EncodedSave.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
@@ -64,13 +65,11 @@ size_t CheckedIndex(const TPodFile& opened, long long index) {
 }
 
 void RefuseUnsavable(const TPodBdfStream& stream, const std::string& file) {
-    if (stream.BlockLength < 1) {
-        throw EStreamError("cannot save " + file + ": it has no checksum blocks, so it cannot " +
-                           "be written back encoded (use dump for the decoded content)");
-    }
-    if (!CanSaveEncoded(stream)) {
-        throw EStreamError("cannot save " + file + ": its key $" + Hex8(stream.XorKey) +
-                           " is not a 16-bit key of a game file");
+    const std::string problem = EncodedSaveProblem(stream);
+    if (!problem.empty()) {
+        // Without blocks the decoded content can still be had.
+        throw EStreamError("cannot save " + file + ": " + problem +
+                           (stream.BlockLength < 1 ? " (use dump for the decoded content)" : ""));
     }
 }
 

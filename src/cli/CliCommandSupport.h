@@ -21,8 +21,8 @@ void Open(const std::string& file, TPodFile& opened, bool scan);
 void SetWarningStream(std::ostream* warnings);
 
 // The format from the option (which the option parser admits only as tga, bmp or png), else
-// from the file name's extension, else a usage error; PNG is refused up front in a build
-// without it, before any file is read or made.
+// from the file name's extension (an export's target), else a usage error; PNG is refused up front
+// in a build without it, before any file is read or made.
 TImageFormat ChooseFormat(const std::string& option, const std::string& fileName);
 
 // index as a texture of the file, else an error saying how many there are.

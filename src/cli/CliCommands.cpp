@@ -7,6 +7,7 @@
 
 #include "cli/CliCommandSupport.h"
 #include "cli/CliErrors.h"
+#include "imaging/ImageFormat.h"
 #include "pbdf/FileReport.h"
 #include "pbdf/PodConst.h"
 #include "pbdf/PodFiles.h"
@@ -31,14 +32,34 @@ void ExportOne(TPodFile& opened, size_t index, TImageFormat format, const std::s
     SaveImage(image, target, opened.Name);
 }
 
-// The image file's bytes for the texture; with a remap method, a true-colour image for a
+// The image file's bytes for the texture, read in format when one is forced (--format), else
+// in the format of the file's content; with a remap method, a true-colour image for a
 // paletted texture is mapped onto the texture's palette instead of refused.
-TTextureBytes ReadImageFile(TPodFile& opened, const TPodTexture& texture, TImageFormat format,
-                            const std::string& path, std::optional<TRemapMethod> remap) {
+TTextureBytes ReadImageFile(TPodFile& opened, const TPodTexture& texture,
+                            std::optional<TImageFormat> format, const std::string& path,
+                            std::optional<TRemapMethod> remap) {
     TMemoryStream source;
     LoadImageFile(path, source);
-    // A remap chosen beforehand is never declined.
-    return *ReadTextureImport(opened.Stream, texture, format, source, remap);
+    const TImageFormat read =
+        format.value_or(ImageFormatOfContent(source.Memory(), static_cast<size_t>(source.Size())));
+    try {
+        // A remap chosen beforehand is never declined.
+        return *ReadTextureImport(opened.Stream, texture, read, source, remap);
+    } catch (const EUnsupportedImageFile& refusal) {
+        if (!texture.IsPaletted() || remap) {
+            throw;
+        }
+        // A true-colour image of the page's size would come in with a remap: say how.
+        try {
+            source.SetPosition(0);
+            ReadImageForRemap(read, source, texture.Width, texture.Height, refusal, false);
+        } catch (const EStreamError&) {
+            throw refusal;
+        }
+        throw EUnsupportedImageFile(std::string(refusal.what()) +
+                                    "; a true-colour image comes onto a paletted texture with "
+                                    "--remap nearest or --remap dither");
+    }
 }
 
 // The batch commands name the texture or the file a core error concerns.
@@ -76,6 +97,8 @@ void WriteTextureJson(const TPodTexture& t, size_t index, int64_t overlap, std::
     field("      ", "index", std::to_string(index));
     field("      ", "width", std::to_string(t.Width));
     field("      ", "height", std::to_string(t.Height));
+    // The pixel form in the words of the text list.
+    field("      ", "pixelForm", t.IsPaletted() ? "\"paletted\"" : "\"RGB565\"");
     field("      ", "palData", std::to_string(t.PalData));
     field("      ", "pixData", std::to_string(t.PixData));
     if (overlap >= 0) {
@@ -239,7 +262,9 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
 
 void ImportCommand(const std::string& file, long long index, const std::string& image,
                    const std::string& format, const std::string& output, const std::string& remap) {
-    const TImageFormat chosen = ChooseFormat(format, image);
+    // The image's own bytes tell its format unless --format forces one.
+    const std::optional<TImageFormat> chosen =
+        format.empty() ? std::nullopt : std::optional(ChooseFormat(format, image));
     TPodFile opened;
     Open(file, opened, true);
     const size_t i = CheckedIndex(opened, index);
@@ -275,7 +300,7 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
         [&](size_t i, const TTextureImageFile& image) -> std::optional<TTextureBytes> {
             Concerning(target, [&] { RefuseWritingOverInput(target, image.Path); });
             return Concerning(image.Path, [&] {
-                return ReadImageFile(opened, opened.Textures[i], image.Format, image.Path,
+                return ReadImageFile(opened, opened.Textures[i], chosen, image.Path,
                                      RemapMethod(remap));
             });
         },

@@ -8,6 +8,7 @@
 
 #include "cli/CliCommandSupport.h"
 #include "cli/CliErrors.h"
+#include "imaging/ImageFormat.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
@@ -73,7 +74,9 @@ void ExportRegionCommand(const std::string& file, long long index, const std::st
 void ImportRegionCommand(const std::string& file, long long index, const std::string& rect,
                          const std::string& image, const std::string& format,
                          const std::string& output, const std::string& remap) {
-    const TImageFormat chosen = ChooseFormat(format, image);
+    // The image's own bytes tell its format unless --format forces one.
+    const std::optional<TImageFormat> chosen =
+        format.empty() ? std::nullopt : std::optional(ChooseFormat(format, image));
     TPodFile opened;
     Open(file, opened, true);
     const TChosenRegion chosenRegion = ChooseRegion(opened, index, rect);
@@ -82,8 +85,10 @@ void ImportRegionCommand(const std::string& file, long long index, const std::st
     const TTextureBytes page = Concerning(image, [&] {
         TMemoryStream source;
         LoadImageFile(image, source);
+        const TImageFormat read = chosen.value_or(
+            ImageFormatOfContent(source.Memory(), static_cast<size_t>(source.Size())));
         std::optional<TTextureBytes> bytes = ReadRegionImport(
-            opened.Stream, texture, chosenRegion.Region, chosen, source, RemapMethod(remap));
+            opened.Stream, texture, chosenRegion.Region, read, source, RemapMethod(remap));
         if (!bytes) {
             throw EStreamError("Internal error"); // a remap chosen beforehand is never declined
         }

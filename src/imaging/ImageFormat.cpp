@@ -1,5 +1,6 @@
 #include "imaging/ImageFormat.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -37,4 +38,16 @@ std::optional<TImageFormat> ImageFormatOfFileName(std::string_view fileName) {
         return std::nullopt;
     }
     return ParseImageFormat(std::string_view(ext).substr(1));
+}
+
+TImageFormat ImageFormatOfContent(const uint8_t* bytes, size_t size) {
+    static constexpr uint8_t PngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= std::size(PngSignature) &&
+        std::equal(std::begin(PngSignature), std::end(PngSignature), bytes)) {
+        return TImageFormat::Png;
+    }
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        return TImageFormat::Bmp;
+    }
+    return TImageFormat::Tga;
 }

@@ -3,6 +3,8 @@
 // CLI's --format value and the file extension, lower case) and its description (the window's
 // type list), in one table that every user reads.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -29,3 +31,6 @@ const char* ImageFormatDescription(TImageFormat format);
 std::optional<TImageFormat> ParseImageFormat(std::string_view name);
 // The format of a file name's extension (".tga", ".BMP", ...), else none.
 std::optional<TImageFormat> ImageFormatOfFileName(std::string_view fileName);
+// The format of an image file's content, from its first bytes: PNG by its 8-byte signature,
+// BMP by "BM", else TGA (whose header has no signature). The importers then check the rest.
+TImageFormat ImageFormatOfContent(const uint8_t* bytes, size_t size);

@@ -214,7 +214,10 @@ void TFolderCommands::ImportAll() {
         Naming(FromLocal(image.Path), [&] {
             TMemoryStream file;
             imaging::LoadImageFile(image.Path, file);
-            bytes = ReadTextureImport(content, textures[index], image.Format, file,
+            // Read as the file's own bytes show, whatever its extension says.
+            const TImageFormat format =
+                ImageFormatOfContent(file.Memory(), static_cast<size_t>(file.Size()));
+            bytes = ReadTextureImport(content, textures[index], format, file,
                                       TRemapChoice::Asking([&](const std::string& refusal) {
                                           if (!remapAnswer) {
                                               remapAnswer = AskRemapDuringBatch(

@@ -9,9 +9,17 @@
 
 namespace {
 
+const char* const CommandProperty = "command";
+
 // A new action of window; its keys work anywhere in the window.
 QAction* NewAction(QWidget& window, const QString& text, const QList<QKeySequence>& keys = {}) {
     auto* action = new QAction(text, &window);
+    QString command = text;
+    command.remove(QLatin1Char('&'));
+    if (command.endsWith(QStringLiteral("..."))) {
+        command.chop(3);
+    }
+    action->setProperty(CommandProperty, command);
     action->setShortcuts(keys);
     window.addAction(action);
     return action;
@@ -97,6 +105,10 @@ void TMainFormActions::EnableActions(const TPodDocument& document, bool opening,
 void TMainFormActions::NameSteps(const QUndoStack& steps) {
     UndoAction->setText(StepCaption(UndoCaption, steps.undoText()));
     RedoAction->setText(StepCaption(RedoCaption, steps.redoText()));
+}
+
+QString CommandName(const QAction& action) {
+    return action.property(CommandProperty).toString();
 }
 
 void TMainFormActions::RunsAction(QPushButton& button, QAction& action) {

@@ -61,3 +61,7 @@ protected:
     // button shows action: a click triggers it, and it is enabled while the action is.
     static void RunsAction(QPushButton& button, QAction& action);
 };
+
+// The command an action runs, as the keyboard shortcuts list names it: its first caption
+// without the accelerator and the ellipsis ("Save PBDF As"), also once Undo names its step.
+QString CommandName(const QAction& action);

@@ -161,7 +161,7 @@ void TMainFormControls::CreateControls(QWidget& window) {
     SaveDialog = std::make_unique<TSaveDialog>(&window);
     SaveDialog->Options = saveOptions;
     ImpoDialog = std::make_unique<TOpenPictureDialog>(&window);
-    ImpoDialog->Filter = PictureFilter();
+    ImpoDialog->Filter = ImportPictureFilter();
     ImpoDialog->Options = openOptions;
     ExpoDialog = std::make_unique<TSavePictureDialog>(&window);
     ExpoDialog->Filter = PictureFilter();

@@ -27,8 +27,12 @@ public:
     void SetZoom(int zoom);
     // The pixel under the mouse, or empty when it is over no page.
     void SetPixel(const QString& text);
+    // What stands on the left while no confirmation shows (why Save is not offered), or empty.
+    void SetNotice(const QString& text);
+    QString Notice() const;
 
 private:
+    QLabel* notice_;
     QLabel* pixel_;
     QLabel* zoom_;
 };

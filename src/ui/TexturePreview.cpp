@@ -79,6 +79,7 @@ void TTexturePreview::SetZoomAt(int zoom, QPoint anchor) {
     const double y = double(anchor.y() - origin.y()) / zoom_;
     zoom_ = zoom;
     Layout(QPoint(int(x * zoom) - anchor.x(), int(y * zoom) - anchor.y()));
+    emit ZoomChanged(zoom_);
 }
 
 void TTexturePreview::LayoutKeepingScroll() {

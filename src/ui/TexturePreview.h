@@ -44,6 +44,10 @@ public:
     // The largest whole factor (1 ... MaxZoom) at which a page of size page fits room whole.
     static int FitZoom(QSize page, QSize room);
 
+signals:
+    // The zoom factor changed.
+    void ZoomChanged(int zoom);
+
 public slots:
     void ZoomIn();
     void ZoomOut();

@@ -18,7 +18,9 @@
 #include <new>
 
 #include "imaging/ImageFileReading.h"
+#include "imaging/ImageFormat.h"
 #include "imaging/PodUtils.h"
+#include "pbdf/EncodedSave.h"
 #include "pbdf/PodConst.h"
 #include "platform/FileStream.h"
 #include "platform/FileUtils.h"
@@ -28,12 +30,16 @@
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
 #include "ui/FolderCommands.h"
+#include "ui/HelpDialogs.h"
 #include "ui/LocalPath.h"
 #include "ui/Memo.h"
 #include "ui/PaletteView.h"
+#include "ui/PictureDialogs.h"
 #include "ui/PictureTypes.h"
+#include "ui/PixelReadout.h"
 #include "ui/PodDocument.h"
 #include "ui/PodFilter.h"
+#include "ui/RecentFiles.h"
 #include "ui/ScopeExit.h"
 #include "ui/StatusLine.h"
 #include "ui/TextureDetails.h"
@@ -73,13 +79,16 @@ TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent), Document(new TPodDocument(this)),
       ExternalEditing(new TExternalEditing(this)),
       FolderCommands(new TFolderCommands(*Document, this)) {
-    // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
-    setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
     CreateControls(*this);
     CreateActions(*this);
     CreateMenus(*this, *this);
     ConnectActions();
     ConnectDocument();
+    new TPixelReadout(*Preview, *StatusBar, *Document, [this] {
+        int index = -1;
+        return textureShown_ && SelectedTexture(index) != nullptr ? index : -1;
+    });
+    ShowFileInBars();
     setAcceptDrops(true);
     // A window put back where it was last closed is not centred again.
     centred_ = RestoreWindowLayout(*this, *MainSplitter, *FileSplitter);
@@ -104,6 +113,10 @@ void TMainForm::ConnectActions() {
     OnTriggered(QuitAction, [this] { QuitClick(); });
     OnTriggered(ExportAllAction, [this] { FolderCommands->ExportAll(); });
     OnTriggered(ImportAllAction, [this] { FolderCommands->ImportAll(); });
+    OnTriggered(ShortcutsAction, [this] { ShowShortcuts(this); });
+    OnTriggered(AboutAction, [this] { ShowAbout(this); });
+    connect(RecentMenu, &QMenu::aboutToShow, this, &TMainForm::FillRecentFilesMenu);
+    connect(Preview, &TTexturePreview::ZoomChanged, StatusBar, &TStatusLine::SetZoom);
     OnTriggered(ImportAction, [this] { ImpoButtonClick(); });
     OnTriggered(ExportAction, [this] { ExpoButtonClick(); });
     OnTriggered(EditExternallyAction, [this] { EditExternallyClick(); });
@@ -142,6 +155,8 @@ void TMainForm::ConnectActions() {
 void TMainForm::ConnectDocument() {
     connect(Document, &TPodDocument::Closed, this, &TMainForm::ShowClosedFile);
     connect(Document, &TPodDocument::Opened, this, &TMainForm::ShowOpenedFile);
+    connect(Document, &TPodDocument::Closed, this, &TMainForm::ShowFileInBars);
+    connect(Document, &TPodDocument::Opened, this, &TMainForm::ShowFileInBars);
     // Emitted by the writes of undo steps: no error may pass back into the undo stack.
     connect(Document, &TPodDocument::TextureChanged, this, [this](int texture, bool palette) {
         Guarded([&] { ShowTextureChange(texture, palette); });
@@ -181,6 +196,8 @@ void TMainForm::FormCreate() {
     const QString filter = QString::fromUtf8(BuildPodFilter());
     OpenDialog->Filter = filter;
     SaveDialog->Filter = filter;
+    RestorePictureDialog(*ImpoDialog);
+    RestorePictureDialog(*ExpoDialog);
     TexsTreeView->Clear();
     InfoMemo->Clear();
     UpdateActions();
@@ -299,8 +316,8 @@ void TMainForm::LoadFile(const QString& fullName) {
     SaveDialog->SetFilterIndex(OpenDialog->FilterIndex());
     SaveDialog->FileName = name;
     SaveDialog->InitialDir = folder;
-    ImpoDialog->InitialDir = folder;
-    ExpoDialog->InitialDir = folder;
+    OfferFolder(*ImpoDialog, folder);
+    OfferFolder(*ExpoDialog, folder);
 
     // The tree and the memo repaint once, when the command ends, however it ends; the
     // commands are enabled again then, as the document allows.
@@ -317,6 +334,34 @@ void TMainForm::LoadFile(const QString& fullName) {
     // The window shows the document as it lets go of the old file (ShowClosedFile) and as it
     // has loaded the new one (ShowOpenedFile); a failed scan still shows the report.
     Document->Load(fullName);
+}
+
+void TMainForm::ShowFileInBars() {
+    const bool loaded = Document->IsLoaded();
+    // "[*]" shows the modified mark while the document is modified, and nothing otherwise.
+    setWindowTitle(loaded ? Document->FileName() + QStringLiteral("[*] - Velvane (experimental)")
+                          : QStringLiteral("Velvane (experimental)[*]"));
+    const std::string problem = loaded ? EncodedSaveProblem(Document->Content()) : std::string();
+    StatusBar->SetNotice(problem.empty() ? QString()
+                                         : QStringLiteral("Save is not offered: ") +
+                                               QString::fromStdString(problem));
+    if (loaded) {
+        AddRecentFile(Document->Path());
+    }
+}
+
+void TMainForm::FillRecentFilesMenu() {
+    FillRecentMenu(*RecentMenu, [this](const QString& path) { OpenRecentFile(path); });
+}
+
+void TMainForm::OpenRecentFile(const QString& path) {
+    Guarded([this, &path] {
+        if (!QFileInfo(path).isFile()) {
+            RemoveRecentFile(path);
+        }
+        OpenDialog->FileName = path;
+        LoadFile(path);
+    });
 }
 
 void TMainForm::ShowClosedFile() {
@@ -445,21 +490,21 @@ QTreeWidgetItem* TMainForm::ChooseFileForSelectedTexture(TFileDialog& dialog, in
         return nullptr;
     }
     DropMissingInitialDir(dialog);
-    dialog.FileName = node->text(0);
-    dialog.SetDefaultExt(DefaultPictureExt(dialog));
+    ProposePicture(dialog, node->text(0));
     if (!dialog.Execute()) {
         return nullptr;
     }
+    RememberPictureDialog(dialog);
     textureIndex = index;
     return node;
 }
 
 void TMainForm::ImpoDialogTypeChange() {
-    ImpoDialog->SetDefaultExt(DefaultPictureExt(*ImpoDialog));
+    FollowPictureType(*ImpoDialog);
 }
 
 void TMainForm::ExpoDialogTypeChange() {
-    ExpoDialog->SetDefaultExt(DefaultPictureExt(*ExpoDialog));
+    FollowPictureType(*ExpoDialog);
 }
 
 void TMainForm::ExpoButtonClick() {
@@ -471,6 +516,9 @@ void TMainForm::ExpoButtonClick() {
     Document->Export(index, PictureFormat(*ExpoDialog), file);
     Document->RefuseWritingOverLoaded(ExpoDialog->FileName);
     file.SaveToFile(LocalPath(ExpoDialog->FileName));
+    ShowStatusMessage(
+        QStringLiteral("Exported %1 to %2")
+            .arg(Document->TextureName(index), QFileInfo(ExpoDialog->FileName).fileName()));
 }
 
 void TMainForm::ImpoButtonClick() {
@@ -481,6 +529,9 @@ void TMainForm::ImpoButtonClick() {
     }
     TMemoryStream file;
     imaging::LoadImageFile(LocalPath(ImpoDialog->FileName), file);
+    // The file's own bytes tell its format, whatever type entry is chosen.
+    const TImageFormat format =
+        ImageFormatOfContent(file.Memory(), static_cast<size_t>(file.Size()));
     // The command shows the texture itself below: a change's repaint (the import's, or one
     // the editor made while the remap question was open) waits for it.
     TPodDocument::TImportResult result = TPodDocument::TImportResult::Declined;
@@ -488,7 +539,7 @@ void TMainForm::ImpoButtonClick() {
         importing_ = true;
         changeWaiting_ = false;
         TScopeExit imported([this] { importing_ = false; });
-        result = Document->Import(index, PictureFormat(*ImpoDialog), file,
+        result = Document->Import(index, format, file,
                                   TRemapChoice::Asking([this, index](const std::string& refusal) {
                                       return AskRemapMethod(index, QString::fromStdString(refusal));
                                   }));
@@ -502,6 +553,10 @@ void TMainForm::ImpoButtonClick() {
     }
     if (result == TPodDocument::TImportResult::WrongSize) {
         ShowMessage(QStringLiteral("Internal error"));
+    } else if (result == TPodDocument::TImportResult::Changed) {
+        ShowStatusMessage(
+            QStringLiteral("Imported %1 into %2")
+                .arg(QFileInfo(ImpoDialog->FileName).fileName(), Document->TextureName(index)));
     }
     // Shows the texture (its node, whatever node was selected); the tree keeps its selection.
     TexsTreeViewChange(node);
@@ -520,10 +575,14 @@ bool TMainForm::SaveButtonClick() {
     if (!SaveDialog->Execute()) {
         return false;
     }
-    return Document->Save(SaveDialog->FileName, [this](const QString& name) {
+    const bool saved = Document->Save(SaveDialog->FileName, [this](const QString& name) {
         return OnAskReplaceChangedFile ? OnAskReplaceChangedFile(name)
                                        : AskReplaceChangedFile(this, name);
     });
+    if (saved) {
+        ShowStatusMessage(QStringLiteral("Saved ") + QFileInfo(SaveDialog->FileName).fileName());
+    }
+    return saved;
 }
 
 bool TMainForm::SaveInPlaceClick() {
@@ -555,11 +614,21 @@ void TMainForm::QuitClick() {
 }
 
 void TMainForm::UndoClick() {
-    StepAndShow([this] { Document->UndoStack()->undo(); });
+    QUndoStack* steps = Document->UndoStack();
+    const QString step = steps->undoText();
+    StepAndShow([steps] { steps->undo(); });
+    if (!step.isEmpty()) {
+        ShowStatusMessage(QStringLiteral("Undone: ") + step);
+    }
 }
 
 void TMainForm::RedoClick() {
-    StepAndShow([this] { Document->UndoStack()->redo(); });
+    QUndoStack* steps = Document->UndoStack();
+    const QString step = steps->redoText();
+    StepAndShow([steps] { steps->redo(); });
+    if (!step.isEmpty()) {
+        ShowStatusMessage(QStringLiteral("Redone: ") + step);
+    }
 }
 
 void TMainForm::StepAndShow(const std::function<void()>& step) {
@@ -639,6 +708,9 @@ void TMainForm::ExternalFileSaved(int texture, const QByteArray& content) {
         });
     if (result == TPodDocument::TImportResult::WrongSize) {
         ShowMessage(QStringLiteral("Internal error"));
+    } else if (result == TPodDocument::TImportResult::Changed) {
+        ShowStatusMessage(QStringLiteral("Imported the editor's save of ") +
+                          Document->TextureName(texture));
     }
 }
 

@@ -101,6 +101,11 @@ public slots:
     void CloseFileClick();
     // Quit: closes every window of the program, each asking about its unsaved changes.
     void QuitClick();
+    // Open Recent's entry of path: opens it as Open does; a file no longer there leaves the
+    // list. Runs in the guard.
+    void OpenRecentFile(const QString& path);
+    // Makes Open Recent's entries from the recent files (each time the menu opens).
+    void FillRecentFilesMenu();
     void EditExternallyClick();
     void EditorSettingClick();
     void UndoClick();
@@ -150,11 +155,14 @@ private:
     // Runs step (an undo or a redo) and then selects the texture it wrote, unless the
     // selection already shows that texture.
     void StepAndShow(const std::function<void()>& step);
+    // The file in the caption, the recent files and the status bar (why Save is not offered).
+    void ShowFileInBars();
 
     // The selected node's texture node and index, or null.
     QTreeWidgetItem* SelectedTexture(int& textureIndex) const;
-    // The start Import and Export share: prepares dialog for the selected texture and shows
-    // it; the texture's node and index once the user confirmed a file, else null.
+    // The start Import and Export share: prepares dialog for the selected texture, proposing
+    // the texture's picture (PictureDialogs), and shows it; the texture's node and index once
+    // the user confirmed a file, else null.
     QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
     // Asks how a true-colour image comes onto texture index (OnAskRemap).
     std::optional<TRemapMethod> AskRemapMethod(int index, const QString& refusal);

@@ -104,14 +104,18 @@ std::optional<QString> AskEditorCommand(QWidget* parent, const QString& current)
 }
 
 TRemapAnswer AskRemap(QWidget* parent, const QString& name, const QString& refusal) {
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), refusal,
+    // What happens in plain words first; the importer's refusal is the detail.
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("This picture has more colours than the texture's palette: %1 "
+                                   "takes 8-bit indexed pictures, each pixel one of its "
+                                   "palette's 256 colours.")
+                        .arg(name),
                     QMessageBox::NoButton, parent);
     box.setInformativeText(
-        QStringLiteral("%1 takes 8-bit indexed images. Its palette can take this image's colours "
-                       "instead: each pixel becomes the nearest colour of the palette, or a "
-                       "dithered mix of them. The palette stays as it is, so the textures that "
-                       "share it keep their colours.")
-            .arg(name));
+        QStringLiteral("The picture can come in on the palette instead: each pixel becomes the "
+                       "nearest colour of the palette, or a dithered mix of them. The palette "
+                       "stays as it is, so the textures that share it keep their colours."));
+    box.setDetailedText(refusal);
     QPushButton* nearest =
         box.addButton(QStringLiteral("Map to &Nearest Colours"), QMessageBox::AcceptRole);
     QPushButton* dither =

@@ -24,7 +24,8 @@ std::optional<QString> AskEditorCommand(QWidget* parent, const QString& current)
 
 enum class TRemapAnswer { Nearest, Dither, Cancel };
 
-// The refusal of a true-colour image for the paletted texture name, with the way through:
-// map the image's colours onto the texture's palette, each pixel to the nearest colour or with
-// dithering, or cancel; Escape cancels.
+// A true-colour image for the paletted texture name: says in plain words that the picture has
+// more colours than the palette, with the importer's refusal as the detail, and offers the way
+// through: map the image's colours onto the texture's palette, each pixel to the nearest colour
+// or with dithering, or cancel; Escape cancels.
 TRemapAnswer AskRemap(QWidget* parent, const QString& name, const QString& refusal);

@@ -1,5 +1,6 @@
 // Program entry: the application titled "Velvane", its one window, and the event loop until
-// the window closes. "velvane FILE" opens FILE once the window shows, as Open would.
+// the last window closes. "velvane FILE..." opens each FILE in a window once the windows show,
+// as Open would.
 #include <QApplication>
 #include <QCommandLineParser>
 

@@ -148,11 +148,20 @@ TEST(CliList, TextAndJson) {
     EXPECT_EQ(doc["kind"]["ext"], ".bl4");
     ASSERT_EQ(doc["textures"].size(), 3u);
     EXPECT_EQ(doc["textures"][0]["width"], 256);
+    EXPECT_EQ(doc["textures"][0]["pixelForm"], "RGB565");
     EXPECT_EQ(doc["textures"][0]["palData"], 0);
     EXPECT_EQ(doc["textures"][1]["pixData"], doc["textures"][0]["pixData"].get<int>() + 2 * 65536);
     EXPECT_EQ(doc["textures"][0]["rects"][0]["name"], "ROAD.TGA");
     EXPECT_EQ(doc["textures"][0]["rects"][0]["right"], 127);
     EXPECT_EQ(doc["textures"][0]["rects"][0]["bottom"], 63);
+
+    // A paletted page, in the words of the text list.
+    Fixture paletted(true);
+    const Result palettedText = Cli(paletted.dir, {"list", paletted.file});
+    const Result palettedJson = Cli(paletted.dir, {"list", "--json", paletted.file});
+    ASSERT_EQ(palettedJson.code, 0) << palettedJson.err;
+    EXPECT_NE(palettedText.out.find("256x256 paletted"), std::string::npos) << palettedText.out;
+    EXPECT_EQ(nlohmann::json::parse(palettedJson.out)["textures"][0]["pixelForm"], "paletted");
 }
 
 namespace {
@@ -227,6 +236,45 @@ TEST(CliExportImport, ExportFormatsAndExportAll) {
                            "/city.bl4.2.bmp\n");
 }
 
+TEST(CliExportImport, ImportReadsTheFormatOfTheContentWhateverTheName) {
+    Fixture f;
+    // Texture 1's own picture in each format, each under the names of the other formats and a
+    // name without extension: read as its content shows, it changes nothing and is saved.
+    for (const std::string& format : CliImageFormats()) {
+        const std::string exported = f.dir.File("exported." + format);
+        ASSERT_EQ(Cli(f.dir, {"export", f.file, "1", exported}).code, 0);
+        for (const std::string& name : {std::string("as.tga"), std::string("as.bmp"),
+                                        std::string("as.png"), std::string("noext")}) {
+            SCOPED_TRACE(format + " named " + name);
+            std::filesystem::copy_file(exported, f.dir.File(name),
+                                       std::filesystem::copy_options::overwrite_existing);
+            const Result r = Cli(f.dir, {"import", f.file, "1", f.dir.File(name)});
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(ReadFile(f.file), f.bytes);
+        }
+    }
+    // --format still forces one: a bitmap read as TGA is refused, the file unchanged.
+    const std::string bitmap = f.dir.File("exported.bmp");
+    const Result forced = Cli(f.dir, {"import", f.file, "1", bitmap, "--format", "tga"});
+    EXPECT_EQ(forced.code, 1);
+    EXPECT_NE(forced.err.find("Unsupported image file"), std::string::npos) << forced.err;
+    EXPECT_EQ(ReadFile(f.file), f.bytes);
+
+    // import-all finds the images by their names and reads each as its content shows: a bitmap
+    // named .tga comes in.
+    std::vector<uint8_t> pixels = f.Pixels(0);
+    pixels[0] ^= 0xFF;
+    const std::string folder = f.dir.File("images");
+    std::filesystem::create_directory(folder);
+    WriteFile(folder + "/city.bl4.0.tga", TrueColourBmp(pixels, 256, 256));
+    const Result all = Cli(f.dir, {"import-all", f.file, folder});
+    ASSERT_EQ(all.code, 0) << all.err;
+    std::vector<uint8_t> changed = f.Decoded();
+    std::copy(pixels.begin(), pixels.end(),
+              changed.begin() + static_cast<long>(f.textures[0].pixData));
+    EXPECT_EQ(ReadFile(f.file), EncodePbdf(changed, kFixtureKey, kFixtureBlockLength).bytes);
+}
+
 TEST(CliExportImport, ImportToOutputAndRefusals) {
     Fixture f;
     // A changed image goes into the copy only; the original stays. The bottom-left pixel of
@@ -271,9 +319,10 @@ TEST(CliExportImport, ImportToOutputAndRefusals) {
         cases.push_back(
             {"2", pngFile, "",
              "velvane-cli: " + pngFile + ": Unsupported image size (required: 128x128)\n"});
+        // Its bytes are no PNG's: it is read, and refused, as a TGA.
         cases.push_back({"0", f.dir.File("junk.png"), "",
                          "velvane-cli: " + f.dir.File("junk.png") +
-                             ": Unsupported image file (required: 8-bit RGB PNG)\n"});
+                             ": Image file cut short: it ends before its pixels do\n"});
     }
     for (const Case& c : cases) {
         std::vector<std::string> args = {"import", f.file, c.index, c.image};
@@ -299,7 +348,9 @@ TEST(CliExportImport, PalettedPngMustBeIndexed) {
     const Result r = Cli(f.dir, {"import", f.file, "0", rgb});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err,
-              "velvane-cli: " + rgb + ": Unsupported image file (required: 8-bit indexed PNG)\n");
+              "velvane-cli: " + rgb +
+                  ": Unsupported image file (required: 8-bit indexed PNG); a true-colour image "
+                  "comes onto a paletted texture with --remap nearest or --remap dither\n");
     EXPECT_EQ(ReadFile(f.file), f.bytes);
 }
 
@@ -382,7 +433,9 @@ TEST(CliExportImport, RemapBringsATrueColourImageOntoThePalette) {
     const Result refused = Cli(f.dir, {"import", f.file, "0", page});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.err, "velvane-cli: " + page +
-                               ": Unsupported image file (required: Uncompressed PAL888)\n");
+                               ": Unsupported image file (required: Uncompressed PAL888); a "
+                               "true-colour image comes onto a paletted texture with --remap "
+                               "nearest or --remap dither\n");
 
     for (const char* method : {"nearest", "Dither"}) {
         SCOPED_TRACE(method);

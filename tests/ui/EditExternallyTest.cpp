@@ -246,7 +246,7 @@ TEST_F(EditExternallyTest, TheTexturesMenuOffersItsCommands) {
     };
     form->ExportAction->trigger();
     form->TextureMenu->hide();
-    EXPECT_EQ(exportName, "track.bl4.0");
+    EXPECT_EQ(exportName, "track.bl4.0.tga");
 
     // The editor setting: kept as the user gives it, unchanged when cancelled.
     std::optional<QString> answer = QString("\"/opt/My Editor/edit\" %f");

@@ -99,7 +99,8 @@ TEST_F(MainFormTest, DialogsArePreparedAsDesigned) {
          {Case{form->OpenDialog.get(), pbdf, "", K::Open, false},
           Case{form->SaveDialog.get(), pbdf, "", K::Save, true},
           Case{form->DumpDialog.get(), "Dump File (*.dmp)|*.dmp", "dmp", K::Save, true},
-          Case{form->ImpoDialog.get(), pictures, "", K::Open, false},
+          Case{form->ImpoDialog.get(),
+               "All images (*.tga *.bmp *.png)|*.tga;*.bmp;*.png|" + pictures, "", K::Open, false},
           Case{form->ExpoDialog.get(), pictures, "", K::Save, false}}) {
         SCOPED_TRACE(c.filter.toStdString());
         EXPECT_EQ(c.dialog->Filter, c.filter);

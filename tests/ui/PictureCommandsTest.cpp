@@ -37,12 +37,14 @@ TEST_F(MainFormTest, ExportWritesTheWholeTextureInTheFormatOfTheChosenEntry) {
         int index;
         bool bmp;
         const char* written; // the name typed is out<index>.bmp
+        const char* preset;  // in the type last confirmed
     };
     for (const Case& c :
-         {Case{"direct, TGA entry, .bmp name", "track.bl4", 1, false, "out1.bmp.tga"},
-          Case{"direct, BMP entry", "track.bl4", 2, true, "out2.bmp"},
-          Case{"paletted, TGA entry", "track.bl3", 1, false, "out1.bmp.tga"},
-          Case{"paletted, BMP entry", "track.bl3", 2, true, "out2.bmp"}}) {
+         {Case{"direct, TGA entry, .bmp name", "track.bl4", 1, false, "out1.bmp.tga",
+               "track.bl4.0.tga"},
+          Case{"direct, BMP entry", "track.bl4", 2, true, "out2.bmp", "track.bl4.0.tga"},
+          Case{"paletted, TGA entry", "track.bl3", 1, false, "out1.bmp.tga", "track.bl3.0.bmp"},
+          Case{"paletted, BMP entry", "track.bl3", 2, true, "out2.bmp", "track.bl3.0.tga"}}) {
         SCOPED_TRACE(c.what);
         const bool isPaletted = QString(c.file).endsWith(".bl3");
         const auto& fixture = isPaletted ? paletted : direct;
@@ -60,7 +62,7 @@ TEST_F(MainFormTest, ExportWritesTheWholeTextureInTheFormatOfTheChosenEntry) {
         Click(form->ExpoButton);
 
         EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-        EXPECT_EQ(presetName, QString(c.file) + ".0");
+        EXPECT_EQ(presetName, c.preset);
         const auto& content = fixture.file.content;
         const auto pixels = std::vector<uint8_t>(content.begin() + fixture.pixData[0],
                                                  content.begin() + fixture.pixData[0] +
@@ -128,14 +130,15 @@ TEST_F(MainFormTest, ThePictureDialogsDefaultExtensionFollowsTheChosenEntry) {
         return false;
     };
     Click(form->ExpoButton);
+    // Import starts on "All images", which adds no extension to a name typed without one.
     form->ImpoDialog->Executor = [&](TFileDialog& shown) {
         seen << shown.DefaultExt();
-        shown.ChooseType(2);
+        shown.ChooseType(3);
         seen << shown.DefaultExt();
         return false;
     };
     Click(form->ImpoButton);
-    EXPECT_EQ(seen, QStringList({"tga", "bmp", "bmp", "2", "tga", "bmp"}));
+    EXPECT_EQ(seen, QStringList({"tga", "bmp", "bmp", "2", "", "bmp"}));
     // A cancelled showing forgets the entry picked in it.
     EXPECT_EQ(form->ImpoDialog->FilterIndex(), 0);
 }
@@ -276,8 +279,6 @@ TEST_F(MainFormTest, ImportRefusesAnImageThatDoesNotFitAndChangesNothing) {
     const Case cases[] = {
         {"wrong size", "track.bl4", DirectImage(winfix::Rgb565Bands(128), false, 128), 1,
          "Unsupported image size (required: 256x256)"},
-        {"bitmap read as TGA", "track.bl4", DirectImage(winfix::Rgb565Bands(256), true), 1,
-         "Unsupported image file (required: Uncompressed RGB888)"},
         {"24-bit image into a paletted texture", "track.bl3",
          DirectImage(winfix::Rgb565Bands(256), false), 1,
          "Unsupported image file (required: Uncompressed PAL888)"},
@@ -289,8 +290,8 @@ TEST_F(MainFormTest, ImportRefusesAnImageThatDoesNotFitAndChangesNothing) {
          "Unsupported image file (required: 8-bit indexed PNG)"},
         {"PNG of the wrong size", "track.bl4", QtPng(QImage(256, 128, QImage::Format_RGB888)), 3,
          "Unsupported image size (required: 256x256)"},
-        {"TGA read as PNG", "track.bl4", DirectImage(winfix::Rgb565Bands(256), false), 3,
-         "Unsupported image file (required: 8-bit RGB PNG)"},
+        {"not a picture", "track.bl4", {1, 2, 3}, 1,
+         "Image file cut short: it ends before its pixels do"},
     };
     // A true-colour image of the right size for a paletted texture shows its refusal in the
     // question that offers a remap; cancelled, it changes nothing either.

@@ -18,6 +18,7 @@
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
+#include "imaging/PodUtils.h"
 #include "support/ImageFiles.h"
 
 namespace {
@@ -183,18 +184,38 @@ TEST_F(RealFileDialogTest, ExportFollowsTheEntryChosenWhileTheDialogShows) {
     EXPECT_FALSE(Exists(Path("paint.bmp")));
 }
 
-TEST_F(RealFileDialogTest, ImportReadsTheTypedFileInTheFormatOfTheChosenEntry) {
+TEST_F(RealFileDialogTest, ExportKeepsTheTextureIndexWhenTheTypeChanges) {
+    Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
+    Select(Node(1));
+    // The proposed name accepted as the dialog shows it once another entry is picked: only its
+    // extension changed.
+    std::vector<std::pair<int, QString>> picks = {{2, "track.bl4.1.bmp"}};
+    if (PngAvailable()) {
+        picks.emplace_back(3, "track.bl4.1.png");
+    }
+    for (const auto& [entry, written] : picks) {
+        SCOPED_TRACE(written.toStdString());
+        RunWithDialog(
+            *form->ExpoDialog, [&] { Click(form->ExpoButton); }, entry, QString());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        EXPECT_TRUE(Exists(Path(written)));
+    }
+    EXPECT_FALSE(Exists(Path("track.bl4.bmp")));
+}
+
+TEST_F(RealFileDialogTest, ImportReadsTheTypedFileUnderTheChosenEntry) {
     const auto fixture = winfix::DirectCircuit();
     Open(Write("track.bl4", fixture.file.bytes));
     Select(Node(1));
     const auto newPixels = winfix::Rgb565Bands(256, 0x1082);
     Write("new.bmp", fixtures::TrueColourBmp(newPixels, 256, 256));
+    // Entry 3: the bitmaps (entry 1 lists every picture).
     RunWithDialog(
-        *form->ImpoDialog, [&] { Click(form->ImpoButton); }, 2, "new.bmp");
+        *form->ImpoDialog, [&] { Click(form->ImpoButton); }, 3, "new.bmp");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     const uint8_t* memory = form->Document->Content().Memory() + fixture.pixData[1];
     EXPECT_EQ(std::vector<uint8_t>(memory, memory + 131072), newPixels);
-    EXPECT_EQ(form->ImpoDialog->FilterIndex(), 2);
+    EXPECT_EQ(form->ImpoDialog->FilterIndex(), 3);
 }
 
 TEST_F(RealFileDialogTest, SaveWritesANewFileAndReplacesAnOldOneAfterAskingKeepingTheBackup) {

@@ -60,12 +60,12 @@ TEST_F(UnsavedChangesTest, TheCaptionIsMarkedWhileImportsChangedTheContent) {
     Answer(*form->ImpoDialog, DirectImage("same.tga", winfix::Rgb565Bands(256)));
     Click(form->ImpoButton);
     EXPECT_FALSE(form->isWindowModified());
-    EXPECT_EQ(Caption(), "Velvane (experimental)");
+    EXPECT_EQ(Caption(), "track.bl4 - Velvane (experimental)");
 
     Answer(*form->ImpoDialog, DirectImage("new.tga", winfix::Rgb565Bands(256, 0x1082)));
     Click(form->ImpoButton);
     EXPECT_TRUE(form->isWindowModified());
-    EXPECT_EQ(Caption(), "Velvane (experimental)*");
+    EXPECT_EQ(Caption(), "track.bl4* - Velvane (experimental)");
 
     // A refused import and a Dump leave the mark; a Save clears it.
     Answer(*form->ImpoDialog, Write("bad.tga", {1, 2, 3}));
@@ -76,7 +76,7 @@ TEST_F(UnsavedChangesTest, TheCaptionIsMarkedWhileImportsChangedTheContent) {
     Answer(*form->SaveDialog, Path("copy.bl4"));
     Click(form->SaveButton);
     EXPECT_FALSE(form->isWindowModified());
-    EXPECT_EQ(Caption(), "Velvane (experimental)");
+    EXPECT_EQ(Caption(), "track.bl4 - Velvane (experimental)");
     EXPECT_EQ(errors.size(), 1);
 }
 

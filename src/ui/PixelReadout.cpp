@@ -1,0 +1,69 @@
+#include "ui/PixelReadout.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+#include "textures/TexturePixel.h"
+#include "ui/ImageControl.h"
+#include "ui/PodDocument.h"
+#include "ui/StatusLine.h"
+#include "ui/TexturePreview.h"
+
+TPixelReadout::TPixelReadout(TTexturePreview& preview, TStatusLine& status,
+                             const TPodDocument& document, std::function<int()> shownTexture)
+    : QObject(&preview), preview_(preview), status_(status), document_(document),
+      shownTexture_(std::move(shownTexture)) {
+    preview_.setMouseTracking(true);
+    preview_.installEventFilter(this);
+}
+
+QString TPixelReadout::TextAt(QPoint point) const {
+    const int index = shownTexture_();
+    const TImage* picture = preview_.Picture();
+    if (index < 0 || !document_.HasTexture(index) || picture->Picture() == nullptr) {
+        return {};
+    }
+    const TPodTexture& texture = document_.Texture(index);
+    // The picture fills the preview, so a point of the preview is one of the picture.
+    const QPoint offset = point - picture->PictureOrigin();
+    const int zoom = std::max(1, picture->Zoom());
+    if (offset.x() < 0 || offset.y() < 0) {
+        return {};
+    }
+    const int x = offset.x() / zoom;
+    const int y = offset.y() / zoom;
+    const TPodBdfStream& content = document_.Content();
+    const std::optional<TTexturePixel> pixel =
+        ReadTexturePixel(content.Memory(), content.Size(), texture, x, y);
+    if (!pixel) {
+        return {};
+    }
+    const QString colour = QStringLiteral("%1%2%3")
+                               .arg(pixel->Red, 2, 16, QLatin1Char('0'))
+                               .arg(pixel->Green, 2, 16, QLatin1Char('0'))
+                               .arg(pixel->Blue, 2, 16, QLatin1Char('0'))
+                               .toUpper();
+    QString text = QStringLiteral("%1, %2 (0-255: %3, %4)  #%5")
+                       .arg(x)
+                       .arg(y)
+                       .arg(RectangleScaleOf(x, texture.Width))
+                       .arg(RectangleScaleOf(y, texture.Height))
+                       .arg(colour);
+    if (pixel->Index) {
+        text += QStringLiteral("  index %1").arg(*pixel->Index);
+    }
+    return text;
+}
+
+bool TPixelReadout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &preview_) {
+        if (event->type() == QEvent::MouseMove) {
+            status_.SetPixel(TextAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        } else if (event->type() == QEvent::Leave) {
+            status_.SetPixel(QString());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
