@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
