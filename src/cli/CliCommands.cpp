@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include <cerrno>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -20,6 +21,7 @@
 #include "textures/PodFile.h"
 #include "textures/PodTextures.h"
 #include "textures/TextureBatchImport.h"
+#include "textures/TextureFolderBatch.h"
 #include "textures/TextureImageFiles.h"
 #include "textures/TextureImages.h"
 #include "textures/TextureOverlaps.h"
@@ -60,6 +62,19 @@ TTextureBytes ReadImageFile(TPodFile& opened, const TPodTexture& texture,
                                     "; a true-colour image comes onto a paletted texture with "
                                     "--remap nearest or --remap dither");
     }
+}
+
+// The batch commands name the texture or the file a core error concerns.
+TFolderBatchHooks CliBatchHooks(const std::string& file) {
+    TFolderBatchHooks hooks;
+    hooks.OnTexture = [file](size_t index, const std::function<void()>& step) {
+        Concerning(TextureOfFile(file, index), step);
+    };
+    hooks.OnFile = [](const std::string& path, const std::function<void()>& step) {
+        Concerning(path, step);
+    };
+    hooks.SeveralImagesAdvice = "keep one, or choose one with --format";
+    return hooks;
 }
 
 std::string TextureNodeName(const std::string& file, size_t index) {
@@ -241,14 +256,12 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
     MakeFolder(folder);
     const size_t count = opened.Textures.size();
     size_t written = 0;
-    // Every image is flushed as it is written, the folder once at the end.
-    TFolderFlushBatch flushFolderOnce;
     try {
-        for (; written < count; ++written) {
-            const std::string target = TextureImagePath(folder, file, written, chosen);
-            ExportOne(opened, written, chosen, target);
-            out << Utf8DisplayText(target) << '\n';
-        }
+        ExportTextureFolder(opened.Stream, opened.Textures, file, folder, chosen,
+                            CliBatchHooks(file), [&](const std::string& target) {
+                                ++written;
+                                out << Utf8DisplayText(target) << '\n';
+                            });
     } catch (const TCliError& e) {
         throw TCliError(e.what(), "export-all stopped after writing " + std::to_string(written) +
                                       " of " + std::to_string(count) + " files");
@@ -290,51 +303,22 @@ void ImportAllCommand(const std::string& file, const std::string& folder, const 
     // Every image is read and checked before the content changes; a refusal writes nothing.
     TTextureBatchImport batch(opened.Stream, opened.Textures);
     const std::string target = output.empty() ? file : output;
-    size_t withoutImage = 0;
-    for (size_t i = 0; i < opened.Textures.size(); ++i) {
-        const std::vector<TTextureImageFile> found = FindTextureImages(folder, file, i, chosen);
-        if (found.empty()) {
-            ++withoutImage;
-            continue;
-        }
-        if (found.size() > 1) {
-            std::string names = found[0].Path;
-            for (size_t k = 1; k < found.size(); ++k) {
-                names += (k + 1 < found.size() ? ", " : " and ") + found[k].Path;
-            }
-            throw EStreamError(std::to_string(found.size()) + " images for texture " +
-                               std::to_string(i) + ": " + names +
-                               " (keep one, or choose one with --format)");
-        }
-        const TTextureImageFile& image = found.front();
-        Concerning(target, [&] { RefuseWritingOverInput(target, image.Path); });
-        TTextureBytes converted = Concerning(image.Path, [&] {
-            return ReadImageFile(opened, opened.Textures[i], chosen, image.Path,
-                                 RemapMethod(remap));
-        });
-        Concerning(TextureOfFile(file, i), [&] {
-            const size_t changedBefore = batch.Changed();
-            batch.Add(i, image.Path, std::move(converted));
-            // Only an image that changes the texture writes through another.
-            if (batch.Changed() != changedBefore) {
-                RefuseImportThroughAnother(opened.Textures, i, opened.Stream.Size());
-            }
-        });
+    const TFolderImport found = CollectTextureFolder(
+        batch, opened.Stream, opened.Textures, file, folder, chosen,
+        [&](size_t i, const TTextureImageFile& image) -> std::optional<TTextureBytes> {
+            Concerning(target, [&] { RefuseWritingOverInput(target, image.Path); });
+            return Concerning(image.Path, [&] {
+                return ReadImageFile(opened, opened.Textures[i], chosen, image.Path,
+                                     RemapMethod(remap));
+            });
+        },
+        CliBatchHooks(file));
+    if (const std::optional<std::string> nothing =
+            NothingToImport(file, folder, chosen, opened.Textures.size(), found.WithoutImage)) {
+        throw TCliError(*nothing);
     }
-    if (opened.Textures.empty()) {
-        throw TCliError("nothing to import: " + ExtractFileName(file) + " has no textures");
-    }
-    if (withoutImage == opened.Textures.size()) {
-        const std::string ext =
-            chosen ? std::string(".") + ImageFormatExtension(*chosen) : ".tga, .bmp or .png";
-        throw TCliError("nothing to import: no image in " + folder + " is named for a texture of " +
-                        ExtractFileName(file) + " (looked for " + ExtractFileName(file) + ".INDEX" +
-                        ext + ", INDEX from 0 to " + std::to_string(opened.Textures.size() - 1) +
-                        ")");
-    }
-    const std::string counts = std::to_string(batch.Changed()) + " imported, " +
-                               std::to_string(batch.Unchanged()) + " unchanged, " +
-                               std::to_string(withoutImage) + " without an image";
+    const std::string counts =
+        FolderImportCounts(batch.Changed(), batch.Unchanged(), found.WithoutImage);
     if (batch.Changed() == 0) {
         // Nothing would change: no save, no backup.
         out << counts << "; nothing to save, " << Utf8DisplayText(target) << " not written\n";

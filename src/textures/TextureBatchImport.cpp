@@ -45,14 +45,22 @@ void TTextureBatchImport::Add(size_t index, const std::string& imageName, TTextu
     changed_.push_back({index, std::move(converted)});
 }
 
-void TTextureBatchImport::Write() {
-    for (const TChange& change : changed_) {
-        const TPodTexture& texture = textures_[change.Index];
+void TTextureBatchImport::ForEachChange(
+    const std::function<void(size_t index, const TMemoryStream& pixels,
+                             const TMemoryStream& palette)>& change) const {
+    for (const TChange& each : changed_) {
+        const TPodTexture& texture = textures_[each.Index];
         const TPaletteChange* shared =
             texture.IsPaletted() ? PaletteChangeAt(texture.PalData) : nullptr;
-        const TMemoryStream& palette = shared != nullptr ? shared->Palette : change.Bytes.Palette;
-        if (!WriteTextureBytes(content_, texture, change.Bytes.Pixels, palette)) {
+        change(each.Index, each.Bytes.Pixels,
+               shared != nullptr ? shared->Palette : each.Bytes.Palette);
+    }
+}
+
+void TTextureBatchImport::Write() {
+    ForEachChange([this](size_t index, const TMemoryStream& pixels, const TMemoryStream& palette) {
+        if (!WriteTextureBytes(content_, textures_[index], pixels, palette)) {
             throw EStreamError("Internal error"); // sizes were checked in Add
         }
-    }
+    });
 }

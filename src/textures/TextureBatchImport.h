@@ -13,6 +13,7 @@
 // one shared palette are refused.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
 
     // Writes every changed texture into the content in place.
     void Write();
+    // Calls change with each changed texture's index and the bytes Write writes for it (the
+    // pixels, and the palette its directory gets), in the order they were added: for a caller
+    // that writes each texture as a step of its own.
+    void ForEachChange(const std::function<void(size_t index, const TMemoryStream& pixels,
+                                                const TMemoryStream& palette)>& change) const;
 
     size_t Changed() const { return changed_.size(); }
     size_t Unchanged() const { return unchanged_; }

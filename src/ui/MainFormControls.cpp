@@ -1,6 +1,7 @@
 #include "ui/MainFormControls.h"
 
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 
 #include "ui/ImageControl.h"
 #include "ui/Memo.h"
+#include "ui/PaletteView.h"
 #include "ui/Panel.h"
 #include "ui/PictureTypes.h"
 #include "ui/TexturePreview.h"
@@ -108,23 +110,34 @@ void TMainFormControls::CreateControls(QWidget& window) {
     InfoMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     InfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     UseSurroundingColour(*InfoMemo, QPalette::Button);
-    MainSplitter->addWidget(InfoMemo);
+    PaletteView = new TPaletteView;
+    PaletteView->hide();
+    auto* infoRow = new QWidget;
+    auto* infoLayout = new QHBoxLayout(infoRow);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    infoLayout->setSpacing(0);
+    infoLayout->addWidget(InfoMemo, 1);
+    infoLayout->addWidget(PaletteView, 0);
+    MainSplitter->addWidget(infoRow);
 
-    // The splitters resize live and keep each pane at least 95 pixels; the memo and the view
-    // panel keep their size when the window grows.
+    // The splitters resize live and keep each pane at least 95 pixels; the memo and the file
+    // panel keep their size when the window grows: the room goes to the picture.
     for (QSplitter* splitter : {MainSplitter, FileSplitter}) {
         splitter->setChildrenCollapsible(false);
         splitter->setHandleWidth(3);
         splitter->setOpaqueResize(true);
-        splitter->setStretchFactor(0, 1);
-        splitter->setStretchFactor(1, 0);
     }
+    MainSplitter->setStretchFactor(0, 1);
+    MainSplitter->setStretchFactor(1, 0);
+    FileSplitter->setStretchFactor(0, 0);
+    FileSplitter->setStretchFactor(1, 1);
     MainPanel->setMinimumHeight(SplitterMinSize);
     InfoMemo->setMinimumHeight(SplitterMinSize);
     FilePanel->setMinimumWidth(SplitterMinSize);
     ViewPanel->setMinimumWidth(SplitterMinSize);
     MainSplitter->setSizes({317, 126});
-    FileSplitter->setSizes({341, 288});
+    // The window's 8 more pixels go to the view panel: 349 and 288 as shown.
+    FileSplitter->setSizes({349, 280});
     MainSplitter->resize(632, 446);
 
     QWidget::setTabOrder(OpenButton, TexsTreeView);

@@ -2,8 +2,9 @@
 // TMainFormControls: the main window's controls and file dialogs, under the names the window
 // has always given them, made and laid out on the window by CreateControls. The controls are
 // laid out on a client area of 632 x 446 and anchored, so that everything grows with the
-// window: the tree, the file name and the preview with its width and height, the buttons
-// keeping their distance to their panel's right edge. The window starts at, and never shrinks
+// window: the file name, the tree's height and the preview with its width and height (the
+// picture gets the room the window gains), the buttons keeping their distance to their panel's
+// right edge. The window starts at, and never shrinks
 // below, 640 x 480. The dialogs have no title, folder or file name of their own; the PBDF
 // dialogs get their filter when the window is created.
 
@@ -18,6 +19,7 @@ class QSplitter;
 class QWidget;
 class TImage;
 class TMemo;
+class TPaletteView;
 class TPanel;
 class TTexturePreview;
 class TTreeView;
@@ -49,6 +51,8 @@ public:
     std::unique_ptr<TSavePictureDialog> ExpoDialog;
     QSplitter* MainSplitter = nullptr;
     TMemo* InfoMemo = nullptr;
+    // Beside the memo, below the preview: the palette of the paletted texture shown.
+    TPaletteView* PaletteView = nullptr;
 
 protected:
     TMainFormControls();

@@ -72,6 +72,7 @@ bool TPodDocument::IsModified() const {
 void TPodDocument::Close() {
     // The steps go first: none may write into the content of another file.
     undoStack_->clear();
+    changed_.Forget();
     file_.Stream.Reset();
     file_.Textures.clear();
     file_.Info = TPodFileInfo{};
@@ -164,6 +165,9 @@ bool TPodDocument::Save(const QString& target, const TAskReplace& askReplace) {
         stamp_ = TFileStamp::Of(target);
     }
     undoStack_->setClean();
+    for (const int texture : changed_.Forget()) {
+        emit TextureMarkChanged(texture, false);
+    }
     return true;
 }
 
@@ -206,7 +210,8 @@ TPodDocument::TImportResult TPodDocument::ImportBytes(int index, TTextureBytes a
     RefuseImportThroughAnother(file_.Textures, static_cast<size_t>(index), file_.Stream.Size());
     // Nothing is written before the push: its first redo is the write.
     undoStack_->push(new TTextureChange(
-        stepName, index, std::move(before), std::move(after),
+        stepName.isEmpty() ? QStringLiteral("Import ") + TextureName(index) : stepName, index,
+        std::move(before), std::move(after),
         [this](int texture, const TTextureBytes& bytes) { WriteTexture(texture, bytes); }));
     return TImportResult::Changed;
 }
@@ -241,6 +246,26 @@ void TPodDocument::WriteTexture(int index, const TTextureBytes& bytes) {
     const TPodTexture& texture = Texture(index);
     const bool paletteChanged =
         texture.IsPaletted() && !HoldsPalette(file_.Stream, texture, bytes.Palette);
+    // The textures this write changes: the texture, and those sharing a palette it changes.
+    std::vector<int> written{index};
+    if (paletteChanged) {
+        for (int other = 0; HasTexture(other); ++other) {
+            if (other != index && SharePalette(index, other)) {
+                written.push_back(other);
+            }
+        }
+    }
+    for (const int each : written) {
+        if (changed_.NeedsSavedBytes(each)) {
+            changed_.KeepSavedBytes(each, ReadTextureBytes(file_.Stream, Texture(each)));
+        }
+    }
     WriteTextureBytes(file_.Stream, texture, bytes);
     emit TextureChanged(index, paletteChanged);
+    for (const int each : written) {
+        const bool was = changed_.IsChanged(each);
+        if (changed_.Update(each, ReadTextureBytes(file_.Stream, Texture(each))) != was) {
+            emit TextureMarkChanged(each, !was);
+        }
+    }
 }

@@ -26,6 +26,7 @@
 #include "textures/PodFile.h"
 #include "textures/TextureImages.h"
 #include "textures/TextureRegion.h"
+#include "ui/ChangedTextures.h"
 #include "ui/FileStamp.h"
 
 class QUndoStack;
@@ -104,10 +105,11 @@ public:
     // another's; the content then unchanged.
     TImportResult Import(int index, TImageFormat format, TStream& image,
                          const TRemapChoice& remap = {});
-    // Writes after, the whole of texture index's new bytes, as one undo step named stepName.
-    // Refuses as Import does; WrongSize when after does not fit the texture, Unchanged when it
-    // holds the texture's own bytes.
-    TImportResult ImportBytes(int index, TTextureBytes after, const QString& stepName);
+    // Writes after, the whole of texture index's new bytes (read from an image), as one undo
+    // step named stepName ("Import " and the texture's name when empty). Refuses as Import
+    // does; WrongSize when after does not fit the texture, Unchanged when it holds the
+    // texture's own bytes (no step).
+    TImportResult ImportBytes(int index, TTextureBytes after, const QString& stepName = {});
 
     // The region of rectangle rect (its index in the texture's list) of texture index, which
     // must cover pixels: the rule the outline and the region commands share.
@@ -120,6 +122,8 @@ public:
     // region stay as they are. Results and refusals as Import's.
     TImportResult ImportRegion(int index, int rect, TImageFormat format, TStream& image,
                                const TRemapChoice& remap = {});
+    // Whether the bytes of texture index differ from the file as last saved or loaded.
+    bool IsTextureChanged(int index) const { return changed_.IsChanged(index); }
 
 signals:
     // The document let go of its file (Close, and Load before it loads).
@@ -132,6 +136,8 @@ signals:
     void TextureChanged(int index, bool paletteChanged);
     // The content is now changed since it was loaded or saved, or no longer.
     void ModifiedChanged(bool modified);
+    // Texture index now differs from the file as last saved or loaded (changed), or no longer.
+    void TextureMarkChanged(int index, bool changed);
 
 private:
     // The one write of texture bytes into the content: an import step's redo and undo.
@@ -149,4 +155,5 @@ private:
     bool loaded_ = false;
     bool scanned_ = false;
     QUndoStack* undoStack_;
+    TChangedTextures changed_;
 };

@@ -21,7 +21,16 @@ QStringList TextureDetailLines(const TPodTexture& texture) {
             HexLine("  PalData: ", static_cast<uint32_t>(texture.PalData)),
             HexLine("  PixData: ", static_cast<uint32_t>(texture.PixData)),
             QStringLiteral("  Count  : ") +
-                QString::number(static_cast<qulonglong>(texture.Rects.size()))};
+                QString::number(static_cast<qulonglong>(texture.Rects.size())),
+            TextureFormLine(texture)};
+}
+
+QString TextureFormLine(const TPodTexture& texture) {
+    return QStringLiteral("%1 x %2, %3")
+        .arg(texture.Width)
+        .arg(texture.Height)
+        .arg(texture.IsPaletted() ? QStringLiteral("8-bit paletted")
+                                  : QStringLiteral("RGB565 (direct colour)"));
 }
 
 QStringList RectangleDetailLines(const TPodTextureRect& rect) {

@@ -55,6 +55,20 @@ void TTexturePreview::ActualSize() {
     SetZoomAt(1, Centre());
 }
 
+int TTexturePreview::FitZoom(QSize page, QSize room) {
+    if (page.isEmpty()) {
+        return 1;
+    }
+    return std::clamp(std::min(room.width() / page.width(), room.height() / page.height()), 1,
+                      MaxZoom);
+}
+
+void TTexturePreview::Fit() {
+    // The page at 1:1, whatever the zoom shown.
+    const QSize page = picture_->ZoomedSize() / zoom_;
+    SetZoomAt(FitZoom(page, size()), Centre());
+}
+
 void TTexturePreview::SetZoomAt(int zoom, QPoint anchor) {
     zoom = std::clamp(zoom, 1, MaxZoom);
     if (zoom == zoom_) {

@@ -6,7 +6,8 @@
 // while the enlarged page does not fit, scroll bars over the control's right and bottom edges
 // show and scroll both. Ctrl+wheel over the preview zooms about the pointer and the wheel
 // alone scrolls a page that does not fit; ZoomIn, ZoomOut and ActualSize zoom about the
-// centre. A left click on the page reports the page pixel under the mouse (PageClicked).
+// centre, and Fit zooms to the largest whole factor at which the page fits the preview. A left
+// click on the page reports the page pixel under the mouse (PageClicked).
 //
 //   preview->Show(Pal8ToDib(pixels, palette, 256, 256), OutlineToDib(256, 256, edges));
 //   preview->ZoomIn();                               // 2:1, the same part in the middle
@@ -47,6 +48,9 @@ public:
     // no page pixel is shown (beside the page, under a scroll bar, or nothing shown).
     std::optional<QPoint> PagePixelAt(QPoint point) const;
 
+    // The largest whole factor (1 ... MaxZoom) at which a page of size page fits room whole.
+    static int FitZoom(QSize page, QSize room);
+
 signals:
     // The user clicked page pixel (x, y) with the left button.
     void PageClicked(int x, int y);
@@ -59,6 +63,8 @@ public slots:
     void ZoomIn();
     void ZoomOut();
     void ActualSize();
+    // Zooms the page shown to the largest whole factor at which it fits the preview whole.
+    void Fit();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

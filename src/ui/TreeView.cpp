@@ -1,6 +1,7 @@
 #include "ui/TreeView.h"
 
 #include <QContextMenuEvent>
+#include <QFont>
 #include <QHeaderView>
 
 #include "ui/WidgetColours.h"
@@ -32,6 +33,20 @@ QTreeWidgetItem* TTreeView::NewNode(const QString& text, int data, QTreeWidgetIt
 
 int TTreeView::NodeData(const QTreeWidgetItem* node) {
     return node->data(0, Qt::UserRole).toInt();
+}
+
+void TTreeView::MarkChanged(QTreeWidgetItem* node, bool changed) {
+    QFont font = node->font(0);
+    if (font.bold() == changed) {
+        return;
+    }
+    font.setBold(changed);
+    node->setFont(0, font);
+    node->setToolTip(0, changed ? QStringLiteral("Changed since the file was saved") : QString());
+}
+
+bool TTreeView::IsMarkedChanged(const QTreeWidgetItem* node) {
+    return node->font(0).bold();
 }
 
 QTreeWidgetItem* TTreeView::Selected() const {

@@ -19,6 +19,9 @@ public:
     static QTreeWidgetItem* NewNode(const QString& text, int data,
                                     QTreeWidgetItem* parent = nullptr);
     static int NodeData(const QTreeWidgetItem* node);
+    // A node whose texture changed since the last save is shown in bold, its tooltip saying so.
+    static void MarkChanged(QTreeWidgetItem* node, bool changed);
+    static bool IsMarkedChanged(const QTreeWidgetItem* node);
 
     // The selected node, or none.
     QTreeWidgetItem* Selected() const;

@@ -34,10 +34,12 @@
 #include "textures/TextureRegions.h"
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
+#include "ui/FolderCommands.h"
 #include "ui/HelpDialogs.h"
 #include "ui/LocalPath.h"
 #include "ui/Memo.h"
 #include "ui/ModPackCommands.h"
+#include "ui/PaletteView.h"
 #include "ui/PictureDialogs.h"
 #include "ui/PictureTypes.h"
 #include "ui/PixelReadout.h"
@@ -49,6 +51,7 @@
 #include "ui/TextureDetails.h"
 #include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
+#include "ui/WindowLayout.h"
 
 namespace {
 
@@ -92,7 +95,8 @@ const QString OpenFolderKey = QStringLiteral("OpenDialog/Folder");
 
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent), Document(new TPodDocument(this)),
-      ExternalEditing(new TExternalEditing(this)) {
+      ExternalEditing(new TExternalEditing(this)),
+      FolderCommands(new TFolderCommands(*Document, this)) {
     CreateControls(*this);
     CreateActions(*this);
     CreateMenus(*this, *this);
@@ -115,6 +119,8 @@ TMainForm::TMainForm(QWidget* parent)
     });
     ShowFileInBars();
     setAcceptDrops(true);
+    // A window put back where it was last closed is not centred again.
+    centred_ = RestoreWindowLayout(*this, *MainSplitter, *FileSplitter);
     FormCreate();
 }
 
@@ -140,7 +146,8 @@ void TMainForm::ConnectActions() {
     OnTriggered(CloseAction, [this] { CloseFileClick(); });
     OnTriggered(ExitAction, [this] { ExitButtonClick(); });
     OnTriggered(QuitAction, [this] { QuitClick(); });
-    // ExportAllAction, ImportAllAction and FitAction are connected by their commands.
+    OnTriggered(ExportAllAction, [this] { FolderCommands->ExportAll(); });
+    OnTriggered(ImportAllAction, [this] { FolderCommands->ImportAll(); });
     OnTriggered(ShortcutsAction, [this] { ShowShortcuts(this); });
     OnTriggered(AboutAction, [this] { ShowAbout(this); });
     connect(RecentMenu, &QMenu::aboutToShow, this, &TMainForm::FillRecentFilesMenu);
@@ -159,6 +166,14 @@ void TMainForm::ConnectActions() {
     connect(ZoomInAction, &QAction::triggered, Preview, &TTexturePreview::ZoomIn);
     connect(ZoomOutAction, &QAction::triggered, Preview, &TTexturePreview::ZoomOut);
     connect(ActualSizeAction, &QAction::triggered, Preview, &TTexturePreview::ActualSize);
+    connect(FitAction, &QAction::triggered, Preview, &TTexturePreview::Fit);
+    connect(PaletteView, &TPaletteView::Hovered, this, [this](int, const QString& text) {
+        if (text.isEmpty()) {
+            StatusBar->clearMessage();
+        } else {
+            ShowStatusMessage(text);
+        }
+    });
     RunsAction(*OpenButton, *OpenAction);
     RunsAction(*DumpButton, *DumpAction);
     RunsAction(*SaveButton, *SaveAsAction);
@@ -187,6 +202,11 @@ void TMainForm::ConnectDocument() {
         Guarded([&] { ShowTextureChange(texture, palette); });
     });
     connect(Document, &TPodDocument::ModifiedChanged, this, &QWidget::setWindowModified);
+    connect(Document, &TPodDocument::TextureMarkChanged, this, &TMainForm::MarkTexture);
+    FolderCommands->AskRemap = [this](int texture, const QString& refusal) {
+        return AskRemapMethod(texture, refusal);
+    };
+    FolderCommands->ShowStatus = [this](const QString& line) { ShowStatusMessage(line); };
 
     const QUndoStack* steps = Document->UndoStack();
     connect(steps, &QUndoStack::canUndoChanged, this, &TMainForm::UpdateActions);
@@ -399,6 +419,8 @@ void TMainForm::ShowClosedFile() {
     TexsTreeView->Clear();
     InfoMemo->Clear();
     Preview->Clear();
+    PaletteView->Clear();
+    PaletteView->hide();
     Preview->ActualSize();
     SetTextureShown(false);
 }
@@ -434,6 +456,8 @@ void TMainForm::ShowOpenedFile() {
 void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
     InfoMemo->Clear();
     Preview->Clear();
+    PaletteView->Clear();
+    PaletteView->hide();
     if (node == nullptr) {
         return;
     }
@@ -467,10 +491,18 @@ void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
                                                            RectanglePixelEdges(texture, *rect))
                                             : nullptr;
     Preview->Show(std::move(picture), std::move(outline));
+    if (texture.IsPaletted()) {
+        PaletteView->Show(palette, pixels);
+        PaletteView->show();
+    }
     SetTextureShown(true);
 }
 
 void TMainForm::ShowTextureChange(int texture, bool paletteChanged) {
+    if (stepping_ && steppedTexture_ < 0) {
+        steppedTexture_ = texture;
+        steppedPalette_ = paletteChanged;
+    }
     QTreeWidgetItem* node = TexsTreeView->Selected();
     int shown = 0;
     if (node == nullptr || SelectedTexture(shown) == nullptr) {
@@ -631,7 +663,7 @@ void TMainForm::QuitClick() {
 void TMainForm::UndoClick() {
     QUndoStack* steps = Document->UndoStack();
     const QString step = steps->undoText();
-    steps->undo();
+    StepAndShow([steps] { steps->undo(); });
     if (!step.isEmpty()) {
         ShowStatusMessage(QStringLiteral("Undone: ") + step);
     }
@@ -640,9 +672,39 @@ void TMainForm::UndoClick() {
 void TMainForm::RedoClick() {
     QUndoStack* steps = Document->UndoStack();
     const QString step = steps->redoText();
-    steps->redo();
+    StepAndShow([steps] { steps->redo(); });
     if (!step.isEmpty()) {
         ShowStatusMessage(QStringLiteral("Redone: ") + step);
+    }
+}
+
+void TMainForm::StepAndShow(const std::function<void()>& step) {
+    stepping_ = true;
+    steppedTexture_ = -1;
+    {
+        TScopeExit stepped([this] { stepping_ = false; });
+        step();
+    }
+    // A texture whose palette came back with the step shows it already.
+    int shown = -1;
+    if (steppedTexture_ < 0 ||
+        (SelectedTexture(shown) != nullptr &&
+         (shown == steppedTexture_ ||
+          (steppedPalette_ && Document->SharePalette(shown, steppedTexture_))))) {
+        return;
+    }
+    // The user sees what came back: the texture's node, scrolled into view.
+    if (QTreeWidgetItem* node = TexsTreeView->topLevelItem(steppedTexture_);
+        node != nullptr && TTreeView::NodeData(node) == steppedTexture_) {
+        TexsTreeView->setCurrentItem(node);
+        TexsTreeView->scrollToItem(node);
+    }
+}
+
+void TMainForm::MarkTexture(int texture, bool changed) {
+    QTreeWidgetItem* node = TexsTreeView->topLevelItem(texture);
+    if (node != nullptr && TTreeView::NodeData(node) == texture) {
+        TTreeView::MarkChanged(node, changed);
     }
 }
 
@@ -774,6 +836,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     ExternalEditing->StopAll();
+    StoreWindowLayout(*this, *MainSplitter, *FileSplitter);
     event->accept();
 }
 

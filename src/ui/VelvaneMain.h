@@ -44,6 +44,7 @@
 class QTreeWidgetItem;
 class TExternalEditing;
 class TModPackCommands;
+class TFolderCommands;
 class TPodDocument;
 
 class TMainForm : public QWidget,
@@ -61,6 +62,8 @@ public:
     TExternalEditing* const ExternalEditing;
     // The mod pack commands (Apply Mod Pack, Mod Packs, Create Mod Pack).
     TModPackCommands* ModPacks = nullptr;
+    // Export All and Import All.
+    TFolderCommands* const FolderCommands;
 
     // The window's own handlers: creation (the initial state) and destruction (the document
     // lets go of its file).
@@ -164,6 +167,11 @@ private:
     void ShowTextureChange(int texture, bool paletteChanged);
     // Whether the selected node's texture is shown (Import and Export may run).
     void SetTextureShown(bool shown);
+    // Marks texture's node as changed since the last save, or clears the mark.
+    void MarkTexture(int texture, bool changed);
+    // Runs step (an undo or a redo) and then selects the texture it wrote, unless the
+    // selection already shows that texture.
+    void StepAndShow(const std::function<void()>& step);
     // The file in the caption, the recent files and the status bar (why Save is not offered).
     void ShowFileInBars();
 
@@ -199,4 +207,8 @@ private:
     bool changeWaiting_ = false;
     // A click on the picture is selecting a node: the preview keeps its zoom.
     bool keepZoom_ = false;
+    // An undo or a redo is running: the texture it wrote, once written (else -1).
+    bool stepping_ = false;
+    int steppedTexture_ = -1;
+    bool steppedPalette_ = false;
 };

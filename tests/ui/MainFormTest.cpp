@@ -211,7 +211,7 @@ TEST_F(MainFormTest, IsCentredAndNeverSmallerThan640By480) {
     EXPECT_EQ(ControlsArea(), QSize(640, 480));
 }
 
-TEST_F(MainFormTest, GrowingMovesButtonsWithTheRightEdgeAndGrowsTheRest) {
+TEST_F(MainFormTest, GrowingMovesButtonsWithTheRightEdgeAndGivesThePictureTheRoom) {
     QApplication::processEvents();
     auto gapRight = [](QWidget* control) {
         return control->parentWidget()->width() - control->geometry().right();
@@ -240,13 +240,14 @@ TEST_F(MainFormTest, GrowingMovesButtonsWithTheRightEdgeAndGrowsTheRest) {
         EXPECT_EQ(gapRight(buttons[i]), gaps[i]);
         EXPECT_EQ(buttons[i]->size(), sizes[i]);
     }
-    EXPECT_EQ(form->TexsTreeView->size(), tree + QSize(260, 220));
-    EXPECT_EQ(form->OpenEdit->width(), edit + 260);
-    EXPECT_EQ(form->TexsLabel->width(), label + 260);
-    EXPECT_EQ(form->ViewImage->size(), image + QSize(0, 220));
+    // The room the window gains goes to the picture: the tree grows only in height.
+    EXPECT_EQ(form->TexsTreeView->size(), tree + QSize(0, 220));
+    EXPECT_EQ(form->OpenEdit->width(), edit);
+    EXPECT_EQ(form->TexsLabel->width(), label);
+    EXPECT_EQ(form->ViewImage->size(), image + QSize(260, 220));
     EXPECT_EQ(form->RectImage->geometry(), form->ViewImage->geometry());
     EXPECT_EQ(form->InfoMemo->height(), memo);
-    EXPECT_EQ(form->ViewPanel->width(), viewPanel);
+    EXPECT_EQ(form->ViewPanel->width(), viewPanel + 260);
 }
 
 TEST_F(MainFormTest, StartsWithTheDesignedPaneSizes) {

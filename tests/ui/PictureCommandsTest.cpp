@@ -159,8 +159,9 @@ TEST_F(MainFormTest, ImportPatchesTheContentAndShowsTheTextureAgain) {
     EXPECT_EQ(ContentBytes(form->Document->Content(), fixture.pixData[1], 131072),
               std::vector<uint8_t>(fixture.file.content.begin() + fixture.pixData[1],
                                    fixture.file.content.begin() + fixture.pixData[1] + 131072));
-    // The texture's details and its new pixels, no outline; the rectangle stays selected.
-    EXPECT_EQ(MemoLines().size(), 6);
+    // The texture's details (with the line in plain words) and its new pixels, no outline; the
+    // rectangle stays selected.
+    EXPECT_EQ(MemoLines().size(), 7);
     EXPECT_EQ(MemoLines()[1], "  Width  : $00000100");
     EXPECT_EQ(form->RectImage->Picture(), nullptr);
     EXPECT_EQ(form->TexsTreeView->Selected(), Child(0, 2));

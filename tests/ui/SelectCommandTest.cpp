@@ -71,7 +71,7 @@ TEST_F(MainFormTest, ATextureNodeShowsItsDetailsAndItsPixelsAtOneToOne) {
         QStringList(
             {"", "  Width  : $00000100", "  Height : $00000100", "  PalData: $00000000",
              "  PixData: $" + QString("%1").arg(fixture.pixData[1], 8, 16, QChar('0')).toUpper(),
-             "  Count  : 0"}));
+             "  Count  : 0", "256 x 256, RGB565 (direct colour)"}));
     EXPECT_EQ(Enabled(), "11111");
     EXPECT_EQ(form->RectImage->Picture(), nullptr);
     const QImage shown = ShownTexture(256);
@@ -214,7 +214,7 @@ TEST_F(MainFormTest, KeyboardSelectionInTheTreeShowsTheNode) {
     Select(Node(0));
     Key(Qt::Key_Down);
     EXPECT_EQ(form->TexsTreeView->Selected(), Node(1));
-    EXPECT_EQ(MemoLines().last(), "  Count  : 0");
+    EXPECT_EQ(MemoLines().last(), "256 x 256, RGB565 (direct colour)");
 }
 
 } // namespace
