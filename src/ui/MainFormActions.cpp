@@ -36,8 +36,13 @@ void TMainFormActions::CreateActions(QWidget& window) {
     OpenAction =
         NewAction(window, QStringLiteral("&Open PBDF..."), {QKeySequence(Qt::CTRL | Qt::Key_O)});
     DumpAction = NewAction(window, QStringLiteral("&Dump Stream..."));
-    SaveAction =
-        NewAction(window, QStringLiteral("&Save PBDF..."), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    SaveAction = NewAction(window, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    SaveAsAction = NewAction(window, QStringLiteral("Save PBDF &As..."),
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    ExportAllAction = NewAction(window, QStringLiteral("&Export All..."));
+    ImportAllAction = NewAction(window, QStringLiteral("&Import All..."));
+    CloseAction = NewAction(window, QStringLiteral("&Close"), {QKeySequence(Qt::CTRL | Qt::Key_W)});
+    QuitAction = NewAction(window, QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
     // Escape, the key of a cancel button, and Alt+X, the accelerator of the hidden Exit.
     ExitAction = NewAction(window, QStringLiteral("E&xit"),
                            {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_X)});
@@ -58,6 +63,10 @@ void TMainFormActions::CreateActions(QWidget& window) {
         NewAction(window, QStringLiteral("Zoom &Out"), {QKeySequence(QKeySequence::ZoomOut)});
     ActualSizeAction =
         NewAction(window, QStringLiteral("&Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    FitAction = NewAction(window, QStringLiteral("&Fit"));
+    ShortcutsAction =
+        NewAction(window, QStringLiteral("&Keyboard Shortcuts"), {QKeySequence(Qt::Key_F1)});
+    AboutAction = NewAction(window, QStringLiteral("&About Velvane"));
 
     // Undo and Redo first, as in an editor's context menu.
     TextureMenu = new QMenu(&window);
@@ -73,7 +82,11 @@ void TMainFormActions::EnableActions(const TPodDocument& document, bool opening,
     const bool idle = !opening;
     OpenAction->setEnabled(idle);
     DumpAction->setEnabled(idle && document.IsLoaded());
+    CloseAction->setEnabled(idle && document.IsLoaded());
     SaveAction->setEnabled(idle && document.CanSave());
+    SaveAsAction->setEnabled(idle && document.CanSave());
+    ExportAllAction->setEnabled(idle && document.IsScanned());
+    ImportAllAction->setEnabled(idle && document.IsScanned());
     ImportAction->setEnabled(idle && textureShown);
     ExportAction->setEnabled(idle && textureShown);
     EditExternallyAction->setEnabled(idle && textureShown);

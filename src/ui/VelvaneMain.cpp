@@ -1,6 +1,7 @@
 #include "ui/VelvaneMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QUndoStack>
+#include <QWindow>
 
 #include <new>
 
@@ -31,6 +33,7 @@
 #include "ui/PodDocument.h"
 #include "ui/PodFilter.h"
 #include "ui/ScopeExit.h"
+#include "ui/StatusLine.h"
 #include "ui/TextureDetails.h"
 #include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
@@ -70,6 +73,7 @@ TMainForm::TMainForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Velvane (experimental)[*]"));
     CreateControls(*this);
     CreateActions(*this);
+    CreateMenus(*this, *this);
     ConnectActions();
     ConnectDocument();
     setAcceptDrops(true);
@@ -87,8 +91,12 @@ void TMainForm::OnTriggered(QAction* action, const std::function<void()>& comman
 void TMainForm::ConnectActions() {
     OnTriggered(OpenAction, [this] { OpenButtonClick(); });
     OnTriggered(DumpAction, [this] { DumpButtonClick(); });
-    OnTriggered(SaveAction, [this] { SaveButtonClick(); });
+    OnTriggered(SaveAction, [this] { SaveInPlaceClick(); });
+    OnTriggered(SaveAsAction, [this] { SaveButtonClick(); });
+    OnTriggered(CloseAction, [this] { CloseFileClick(); });
     OnTriggered(ExitAction, [this] { ExitButtonClick(); });
+    OnTriggered(QuitAction, [this] { QuitClick(); });
+    // ExportAllAction, ImportAllAction and FitAction are connected by their commands.
     OnTriggered(ImportAction, [this] { ImpoButtonClick(); });
     OnTriggered(ExportAction, [this] { ExpoButtonClick(); });
     OnTriggered(EditExternallyAction, [this] { EditExternallyClick(); });
@@ -100,7 +108,7 @@ void TMainForm::ConnectActions() {
     connect(ActualSizeAction, &QAction::triggered, Preview, &TTexturePreview::ActualSize);
     RunsAction(*OpenButton, *OpenAction);
     RunsAction(*DumpButton, *DumpAction);
-    RunsAction(*SaveButton, *SaveAction);
+    RunsAction(*SaveButton, *SaveAsAction);
     RunsAction(*ExitButton, *ExitAction);
     RunsAction(*ImpoButton, *ImportAction);
     RunsAction(*ExpoButton, *ExportAction);
@@ -191,6 +199,10 @@ void TMainForm::ShowErrorBox(const QString& text) {
         return;
     }
     QMessageBox::critical(this, QString::fromLatin1(ApplicationTitle), text);
+}
+
+void TMainForm::ShowStatusMessage(const QString& text) {
+    StatusBar->ShowConfirmation(text);
 }
 
 void TMainForm::Guarded(const std::function<void()>& command) {
@@ -482,6 +494,34 @@ bool TMainForm::SaveButtonClick() {
     });
 }
 
+bool TMainForm::SaveInPlaceClick() {
+    if (!Document->IsLoaded() || !Document->CanSave()) {
+        return false;
+    }
+    const bool saved = Document->Save(Document->Path(), [this](const QString& name) {
+        return OnAskReplaceChangedFile ? OnAskReplaceChangedFile(name)
+                                       : AskReplaceChangedFile(this, name);
+    });
+    if (saved) {
+        ShowStatusMessage(QStringLiteral("Saved ") + Document->FileName());
+    }
+    return saved;
+}
+
+void TMainForm::CloseFileClick() {
+    if (!Document->IsLoaded() || !MayDiscardContent()) {
+        return;
+    }
+    Document->Close();
+    OpenEdit->clear();
+    OpenEdit->setToolTip(QString());
+}
+
+void TMainForm::QuitClick() {
+    // Each window asks about its own changes; one the user keeps open ends the quit.
+    QApplication::closeAllWindows();
+}
+
 void TMainForm::UndoClick() {
     Document->UndoStack()->undo();
 }
@@ -595,8 +635,12 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (!centred_ && !event->spontaneous()) {
         centred_ = true;
         if (const QScreen* screen = this->screen()) {
+            // move() places the frame: the window's own area lies inside the frame's margins.
             const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
+            const QMargins frame =
+                windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+            move(area.center() - QPoint(width() / 2, height() / 2) -
+                 QPoint(frame.left(), frame.top()));
         }
     }
     QWidget::showEvent(event);

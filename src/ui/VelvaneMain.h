@@ -33,13 +33,17 @@
 #include "textures/TextureImages.h"
 #include "ui/MainFormActions.h"
 #include "ui/MainFormControls.h"
+#include "ui/MainFormMenus.h"
 #include "ui/WindowQuestions.h"
 
 class QTreeWidgetItem;
 class TExternalEditing;
 class TPodDocument;
 
-class TMainForm : public QWidget, public TMainFormControls, public TMainFormActions {
+class TMainForm : public QWidget,
+                  public TMainFormControls,
+                  public TMainFormActions,
+                  public TMainFormMenus {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -59,6 +63,8 @@ public:
     // without a window.
     void ShowMessage(const QString& text);
     void ShowErrorBox(const QString& text);
+    // A short confirmation in the status bar ("Saved city.bl4"), shown for some seconds.
+    void ShowStatusMessage(const QString& text);
     std::function<void(const QString&)> OnShowMessage;
     std::function<void(const QString&)> OnErrorBox;
 
@@ -84,8 +90,14 @@ public slots:
     void ExpoButtonClick();
     void ExpoDialogTypeChange();
     void DumpButtonClick();
-    // Whether the content was saved.
+    // Save As: asks for the file to save to (the Save button). Whether the content was saved.
     bool SaveButtonClick();
+    // Save: saves over the file loaded, without a dialog. Whether the content was saved.
+    bool SaveInPlaceClick();
+    // Close: lets go of the file once unsaved changes are saved or discarded.
+    void CloseFileClick();
+    // Quit: closes every window of the program, each asking about its unsaved changes.
+    void QuitClick();
     void EditExternallyClick();
     void EditorSettingClick();
     void UndoClick();

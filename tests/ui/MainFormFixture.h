@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include "ui/Memo.h"
 #include "ui/Panel.h"
 #include "ui/PodDocument.h"
+#include "ui/StatusLine.h"
 #include "ui/TreeView.h"
 #include "ui/VelvaneMain.h"
 
@@ -197,6 +199,14 @@ protected:
         }
         return states;
     }
+
+    // The window's area between its menu bar and its status bar, where its controls lie.
+    QSize ControlsArea() const {
+        return form->size() - QSize(0, form->MenuBar->height() + form->StatusBar->height());
+    }
+
+    // Resizes the window so that its controls get area.
+    void ResizeControlsArea(QSize area) { form->resize(area + form->size() - ControlsArea()); }
 
     // Where the preview's images lie in the view panel.
     QRect ImageBounds() const {

@@ -205,9 +205,9 @@ TEST_F(MainFormTest, IsCentredAndNeverSmallerThan640By480) {
     const QRect screen = form->screen()->availableGeometry();
     EXPECT_LE(std::abs(form->geometry().center().x() - screen.center().x()), 1);
     EXPECT_LE(std::abs(form->geometry().center().y() - screen.center().y()), 1);
-    EXPECT_EQ(form->size(), QSize(640, 480));
-    form->resize(300, 200);
-    EXPECT_EQ(form->size(), QSize(640, 480));
+    EXPECT_EQ(ControlsArea(), QSize(640, 480));
+    ResizeControlsArea(QSize(300, 200));
+    EXPECT_EQ(ControlsArea(), QSize(640, 480));
 }
 
 TEST_F(MainFormTest, GrowingMovesButtonsWithTheRightEdgeAndGrowsTheRest) {
@@ -233,7 +233,7 @@ TEST_F(MainFormTest, GrowingMovesButtonsWithTheRightEdgeAndGrowsTheRest) {
     const int memo = form->InfoMemo->height();
     const int viewPanel = form->ViewPanel->width();
 
-    form->resize(900, 700);
+    ResizeControlsArea(QSize(900, 700));
     QApplication::processEvents();
     for (size_t i = 0; i < buttons.size(); ++i) {
         EXPECT_EQ(gapRight(buttons[i]), gaps[i]);
