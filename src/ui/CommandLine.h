@@ -1,6 +1,7 @@
 #pragma once
-// The window's command line: "velvane [FILE]", with --help and --version. FILE opens as soon as
-// the window shows, as if chosen in the Open dialog (the desktop entry starts "velvane %f").
+// The window's command line: "velvane [FILE|FOLDER]", with --help and --version. FILE opens as
+// soon as the window shows, as if chosen in the Open dialog (the desktop entry starts
+// "velvane %f"); a FOLDER opens as Open Folder opens it, in the gallery.
 
 #include <QStringList>
 

@@ -37,6 +37,7 @@
 #include "ui/TextureDetails.h"
 #include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
+#include "ui/Workspace.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ TMainForm::TMainForm(QWidget* parent)
     CreateMenus(*this, *this);
     ConnectActions();
     ConnectDocument();
+    Workspace = new TWorkspace(*this);
+    FileMenu->insertAction(RecentMenu->menuAction(), Workspace->OpenFolderAction);
+    FileMenu->insertAction(RecentMenu->menuAction(), Workspace->StockFolderAction);
+    ViewMenu->addAction(Workspace->GalleryAction);
     setAcceptDrops(true);
     FormCreate();
 }

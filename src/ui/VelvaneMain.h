@@ -39,6 +39,7 @@
 class QTreeWidgetItem;
 class TExternalEditing;
 class TPodDocument;
+class TWorkspace;
 
 class TMainForm : public QWidget,
                   public TMainFormControls,
@@ -53,6 +54,8 @@ public:
     TPodDocument* const Document;
     // The textures being edited in an external editor.
     TExternalEditing* const ExternalEditing;
+    // The folder commands and the gallery.
+    TWorkspace* Workspace = nullptr;
 
     // The window's own handlers: creation (the initial state) and destruction (the document
     // lets go of its file).
