@@ -14,7 +14,8 @@ void DescribeCommandLine(QCommandLineParser& parser) {
         QStringLiteral("Shows, exports and imports the textures of POD's PBDF data files."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("PBDF file, or game folder, to open"),
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("PBDF file, or game folder, to open"),
                                  QStringLiteral("[FILE|FOLDER]"));
 }
 

@@ -43,7 +43,8 @@ void TFolderIndexer::Compare(std::shared_ptr<const TFolderIndex> index,
                           LocalPath(stockFolder));
 }
 
-void TFolderIndexer::Run(int run, const std::string& folder, std::shared_ptr<const TFolderIndex> index,
+void TFolderIndexer::Run(int run, const std::string& folder,
+                         std::shared_ptr<const TFolderIndex> index,
                          const std::string& stockFolder) {
     // Everything reaches the window through its event loop; a result of a run since replaced
     // (run_ moved on) is dropped there.
@@ -62,9 +63,8 @@ void TFolderIndexer::Run(int run, const std::string& folder, std::shared_ptr<con
             TIndexOptions options;
             options.Cancel = &cancel_;
             options.Progress = [&](const TIndexProgress& p) {
-                const QString text = QStringLiteral("Indexing %1 of %2 files...")
-                                         .arg(p.FilesDone)
-                                         .arg(p.FilesTotal);
+                const QString text =
+                    QStringLiteral("Indexing %1 of %2 files...").arg(p.FilesDone).arg(p.FilesTotal);
                 post([this, text, done = p.BytesDone, total = p.BytesTotal] {
                     emit Progress(text, done, total);
                 });
@@ -89,8 +89,8 @@ void TFolderIndexer::Run(int run, const std::string& folder, std::shared_ptr<con
                 emit Progress(text, static_cast<qint64>(done), static_cast<qint64>(total));
             });
         };
-        auto compared =
-            std::make_shared<const TStockComparisons>(CompareWithStock(*index, stockFolder, options));
+        auto compared = std::make_shared<const TStockComparisons>(
+            CompareWithStock(*index, stockFolder, options));
         post([this, compared] { emit Compared(compared); });
     } catch (const std::bad_alloc&) {
         post([this] { emit Failed(QString::fromLatin1(PodConst::SOutOfMemory)); });

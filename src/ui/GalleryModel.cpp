@@ -111,12 +111,12 @@ QString TGalleryModel::Caption(const TEntry& entry) const {
     const TIndexedFile& file = index_->Files[entry.File];
     const TPodTexture& texture = file.Textures[entry.Texture];
     QString caption = FromLocal(file.RelativePath.substr(file.RelativePath.rfind('/') + 1));
-    caption += QStringLiteral("\n#%1  %2x%3 %4")
-                   .arg(entry.Texture + 1)
-                   .arg(texture.Width)
-                   .arg(texture.Height)
-                   .arg(texture.IsPaletted() ? QStringLiteral("paletted")
-                                             : QStringLiteral("direct"));
+    caption +=
+        QStringLiteral("\n#%1  %2x%3 %4")
+            .arg(entry.Texture + 1)
+            .arg(texture.Width)
+            .arg(texture.Height)
+            .arg(texture.IsPaletted() ? QStringLiteral("paletted") : QStringLiteral("direct"));
     return caption;
 }
 
@@ -153,7 +153,8 @@ QVariant TGalleryModel::data(const QModelIndex& index, int role) const {
                       QStringLiteral(", texture %1: ").arg(entry.Texture + 1) +
                       QString::fromStdString(TextureShapeText(texture));
         if (difference != nullptr && difference->Change == TTextureChange::Changed) {
-            tip += QStringLiteral("\nChanged against stock: %1 pixels").arg(difference->ChangedPixels);
+            tip +=
+                QStringLiteral("\nChanged against stock: %1 pixels").arg(difference->ChangedPixels);
         } else if (difference != nullptr) {
             tip += QStringLiteral("\nAnother texture than the stock version's");
         }

@@ -78,8 +78,9 @@ TGalleryView::TGalleryView(QWidget* parent)
                         : i == 2 ? TGalleryFilter::TForm::Direct
                                  : TGalleryFilter::TForm::Any);
     });
-    connect(SizeBox, &QComboBox::currentIndexChanged, this,
-            [this](int i) { Filter->SetWidth(i == 1 ? 256 : i == 2 ? 128 : 0); });
+    connect(SizeBox, &QComboBox::currentIndexChanged, this, [this](int i) {
+        Filter->SetWidth(i == 1 ? 256 : i == 2 ? 128 : 0);
+    });
     connect(ChangedOnlyBox, &QCheckBox::toggled, Filter, &TGalleryFilter::SetChangedOnly);
     connect(List, &QListView::activated, this, &TGalleryView::OpenRow);
     connect(List, &QWidget::customContextMenuRequested, this, &TGalleryView::ShowMenu);
@@ -117,9 +118,8 @@ void TGalleryView::ShowMenu(const QPoint& pos) {
     List->setCurrentIndex(index);
     QMenu menu(this);
     menu.addAction(QStringLiteral("Open in File View"), this, [this, index] { OpenRow(index); });
-    QAction* compare = menu.addAction(QStringLiteral("Compare with Stock"), this, [this] {
-        emit CompareTexture(CurrentRow());
-    });
+    QAction* compare = menu.addAction(QStringLiteral("Compare with Stock"), this,
+                                      [this] { emit CompareTexture(CurrentRow()); });
     compare->setEnabled(Model->Difference(CurrentRow()) != nullptr);
     menu.exec(List->viewport()->mapToGlobal(pos));
 }

@@ -27,8 +27,8 @@ public:
     TGalleryFilter* const Filter;
 
     QLineEdit* FilterEdit = nullptr;
-    QComboBox* FormBox = nullptr;  // any form, paletted, direct colour
-    QComboBox* SizeBox = nullptr;  // any size, 256 x 256, 128 x 128
+    QComboBox* FormBox = nullptr; // any form, paletted, direct colour
+    QComboBox* SizeBox = nullptr; // any size, 256 x 256, 128 x 128
     QCheckBox* ChangedOnlyBox = nullptr;
     QPushButton* CompareButton = nullptr;
     QListView* List = nullptr;

@@ -96,7 +96,8 @@ void TThumbnailLoader::Run() {
             std::unique_lock lock(mutex_);
             busy_ = false;
             if (waiting_.empty() && !stopping_) {
-                QMetaObject::invokeMethod(this, [this] { emit Idle(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { emit Idle(); }, Qt::QueuedConnection);
             }
             wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
             if (stopping_) {
@@ -129,8 +130,7 @@ void TThumbnailLoader::Run() {
         const quint64 key = request.Key;
         if (message.isEmpty()) {
             QMetaObject::invokeMethod(
-                this, [this, key, thumbnail] { emit Made(key, thumbnail); },
-                Qt::QueuedConnection);
+                this, [this, key, thumbnail] { emit Made(key, thumbnail); }, Qt::QueuedConnection);
         } else {
             QMetaObject::invokeMethod(
                 this, [this, key, message] { emit Failed(key, message); }, Qt::QueuedConnection);

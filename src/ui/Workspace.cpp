@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QListView>
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
@@ -43,8 +44,7 @@ const QColor ChangedColour(0xff, 0xd8, 0xa8);
 } // namespace
 
 TWorkspace::TWorkspace(TMainForm& form)
-    : QObject(&form), Gallery(new TGalleryView), Indexer(new TFolderIndexer(this)),
-      form_(form) {
+    : QObject(&form), Gallery(new TGalleryView), Indexer(new TFolderIndexer(this)), form_(form) {
     OpenFolderAction = new QAction(QStringLiteral("Open &Folder..."), &form);
     OpenFolderAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     StockFolderAction = new QAction(QStringLiteral("S&tock Folder..."), &form);
@@ -78,9 +78,8 @@ TWorkspace::TWorkspace(TMainForm& form)
     connect(StockFolderAction, &QAction::triggered, this,
             [this, guarded] { guarded([this] { StockFolderClick(); }); });
     connect(GalleryAction, &QAction::toggled, this, &TWorkspace::ShowGallery);
-    connect(CompareAction, &QAction::triggered, this, [this, guarded] {
-        guarded([this] { CompareSelectedNode(); });
-    });
+    connect(CompareAction, &QAction::triggered, this,
+            [this, guarded] { guarded([this] { CompareSelectedNode(); }); });
     connect(Gallery, &TGalleryView::OpenTexture, this,
             [this, guarded](const QString& path, int texture) {
                 guarded([&] { OpenTexture(path, texture); });
@@ -133,9 +132,9 @@ QString TWorkspace::StockFolder() {
     return QSettings().value(StockFolderKey).toString();
 }
 
-std::optional<QString> TWorkspace::AskFolder(
-    const QString& title, const QString& current,
-    const std::function<std::optional<QString>(const QString&)>& hook) {
+std::optional<QString>
+TWorkspace::AskFolder(const QString& title, const QString& current,
+                      const std::function<std::optional<QString>(const QString&)>& hook) {
     if (hook) {
         return hook(current);
     }
@@ -154,9 +153,8 @@ void TWorkspace::OpenFolderClick() {
 }
 
 void TWorkspace::StockFolderClick() {
-    const auto folder =
-        AskFolder(QStringLiteral("Stock Folder (the game as shipped)"), StockFolder(),
-                  OnAskStockFolder);
+    const auto folder = AskFolder(QStringLiteral("Stock Folder (the game as shipped)"),
+                                  StockFolder(), OnAskStockFolder);
     if (!folder) {
         return;
     }
@@ -191,8 +189,8 @@ void TWorkspace::OpenFolder(const QString& folder) {
 void TWorkspace::Indexed(std::shared_ptr<const TFolderIndex> index) {
     Gallery->Model->SetIndex(index);
     const size_t failed = index->FailedCount();
-    QString text = QStringLiteral("%1 files, %2 textures").arg(index->Files.size()).arg(
-        index->TextureCount());
+    QString text =
+        QStringLiteral("%1 files, %2 textures").arg(index->Files.size()).arg(index->TextureCount());
     if (failed > 0) {
         text += QStringLiteral(", %1 could not be read").arg(failed);
     }

@@ -73,9 +73,9 @@ private:
     // Marks the open file's changed textures in the tree.
     void MarkChangedNodes();
     void CompareSelectedNode();
-    std::optional<QString> AskFolder(const QString& title, const QString& current,
-                                     const std::function<std::optional<QString>(const QString&)>&
-                                         hook);
+    std::optional<QString>
+    AskFolder(const QString& title, const QString& current,
+              const std::function<std::optional<QString>(const QString&)>& hook);
 
     TMainForm& form_;
     QString folder_;

@@ -1,5 +1,6 @@
 // Program entry: the application titled "Velvane", its one window, and the event loop until
-// the window closes. "velvane FILE" opens FILE once the window shows, as Open would ("velvane FOLDER" as Open Folder).
+// the window closes. "velvane FILE" opens FILE once the window shows, as Open would ("velvane
+// FOLDER" as Open Folder).
 #include <QApplication>
 #include <QCommandLineParser>
 
