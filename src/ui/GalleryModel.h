@@ -46,6 +46,8 @@ public:
 
     // The change of row's texture, when its file has a stock version.
     const TTextureDiff* Difference(int row) const;
+    // Whether row's thumbnail is made and kept.
+    bool HasThumbnail(int row) const { return thumbnails_.contains(Key(row)); }
     // Whether every thumbnail asked for is made (or failed) and none waits.
     bool ThumbnailsSettled() const;
     TThumbnailLoader* Loader() const { return loader_; }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QSettings>
@@ -99,17 +100,28 @@ TWorkspace::TWorkspace(TMainForm& form)
                 Gallery->Model->SetComparisons(comparisons);
                 MarkChangedNodes();
                 size_t changed = 0;
+                QStringList unreadable;
                 for (const TStockComparison& file : comparisons->Files) {
                     changed += file.Diff.Differences.size();
+                    if (!file.Error.empty()) {
+                        unreadable << QString::fromStdString(file.Error);
+                    }
                 }
-                const QString text =
-                    comparisons->Cancelled
-                        ? QStringLiteral("Comparison with stock cancelled")
-                        : QStringLiteral("%1 textures, %2 changed against stock (%3 files with a "
-                                         "stock version)")
-                              .arg(Gallery->Model->rowCount())
-                              .arg(changed)
-                              .arg(comparisons->Files.size());
+                QString text =
+                    summary_ + (comparisons->Cancelled
+                                    ? QStringLiteral("; comparison with stock cancelled")
+                                    : QStringLiteral("; %1 changed against stock (%2 files with a "
+                                                     "stock version)")
+                                          .arg(changed)
+                                          .arg(comparisons->Files.size()));
+                // A pair that could not be compared is told, not passed over as unchanged.
+                if (!unreadable.isEmpty()) {
+                    text += QStringLiteral("; %1 could not be compared").arg(unreadable.size());
+                    const QString tip = Gallery->ProgressLabel->toolTip();
+                    Gallery->ProgressLabel->setToolTip(
+                        (tip.isEmpty() ? QString() : tip + QLatin1Char('\n')) +
+                        unreadable.join(QLatin1Char('\n')));
+                }
                 Gallery->ShowOutcome(text);
                 form_.StatusBar->showMessage(text, TStatusLine::ConfirmationMilliseconds);
             });
@@ -191,12 +203,23 @@ void TWorkspace::Indexed(std::shared_ptr<const TFolderIndex> index) {
     const size_t failed = index->FailedCount();
     QString text =
         QStringLiteral("%1 files, %2 textures").arg(index->Files.size()).arg(index->TextureCount());
+    // The files that could not be read, and why, in the outcome's tool tip.
+    QStringList problems;
+    for (const TIndexedFile& file : index->Files) {
+        if (file.Failed() || !file.Warning.empty()) {
+            problems << FromLocal(file.RelativePath) + QStringLiteral(": ") +
+                            QString::fromStdString(file.Failed() ? file.Error : file.Warning);
+        }
+    }
+    Gallery->ProgressLabel->setToolTip(problems.join(QLatin1Char('\n')));
     if (failed > 0) {
-        text += QStringLiteral(", %1 could not be read").arg(failed);
+        text +=
+            QStringLiteral(", %1 could not be read (their reasons in this line's tip)").arg(failed);
     }
     if (index->Cancelled) {
         text = QStringLiteral("Indexing cancelled: ") + text;
     }
+    summary_ = text;
     Gallery->ShowOutcome(text);
     form_.StatusBar->showMessage(text, TStatusLine::ConfirmationMilliseconds);
 }

@@ -79,4 +79,6 @@ private:
 
     TMainForm& form_;
     QString folder_;
+    // What the index found ("100 files, 3000 textures"), shown with the comparison's outcome.
+    QString summary_;
 };
