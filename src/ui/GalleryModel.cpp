@@ -13,6 +13,7 @@ TGalleryModel::TGalleryModel(QObject* parent)
     placeholder_.fill(QColor(0xd8, 0xd8, 0xd8));
     connect(loader_, &TThumbnailLoader::Made, this, &TGalleryModel::ThumbnailMade);
     connect(loader_, &TThumbnailLoader::Failed, this, &TGalleryModel::ThumbnailFailed);
+    connect(loader_, &TThumbnailLoader::Dropped, this, [this](quint64 key) { asked_.remove(key); });
     connect(loader_, &TThumbnailLoader::Idle, this, [this] {
         if (ThumbnailsSettled()) {
             emit ThumbnailsDone();

@@ -70,7 +70,10 @@ void TThumbnailLoader::Request(quint64 key, const std::string& path, const TPodT
         std::lock_guard lock(mutex_);
         waiting_.push_front(TRequest{key, path, texture});
         if (waiting_.size() > MaxWaiting) {
+            const quint64 dropped = waiting_.back().Key;
             waiting_.pop_back();
+            QMetaObject::invokeMethod(
+                this, [this, dropped] { emit Dropped(dropped); }, Qt::QueuedConnection);
         }
     }
     wake_.notify_one();

@@ -46,6 +46,8 @@ public:
 signals:
     void Made(quint64 key, const QImage& image);
     void Failed(quint64 key, const QString& message);
+    // The request was dropped unserved (the queue was full): asked again when needed.
+    void Dropped(quint64 key);
     // The last request waiting was served.
     void Idle();
 
