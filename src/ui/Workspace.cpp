@@ -172,7 +172,9 @@ void TWorkspace::StockFolderClick() {
     }
     const QString chosen = folder->isEmpty() ? QString() : QFileInfo(*folder).absoluteFilePath();
     if (!chosen.isEmpty() && !QFileInfo(chosen).isDir()) {
-        throw EStreamError::NamingFile("Not a folder", LocalPath(chosen));
+        throw EStreamError::NamingFile("Cannot use " + LocalPath(chosen) +
+                                           " as the stock folder: not a folder",
+                                       LocalPath(chosen));
     }
     QSettings().setValue(StockFolderKey, chosen);
     // The folder shown is compared again, against the new stock.
@@ -184,7 +186,8 @@ void TWorkspace::StockFolderClick() {
 void TWorkspace::OpenFolder(const QString& folder) {
     const QString full = QFileInfo(folder).absoluteFilePath();
     if (!QFileInfo(full).isDir()) {
-        throw EStreamError::NamingFile("Not a folder", LocalPath(full));
+        throw EStreamError::NamingFile("Cannot open folder " + LocalPath(full) + ": not a folder",
+                                       LocalPath(full));
     }
     folder_ = full;
     QSettings settings;

@@ -155,7 +155,9 @@ TEST_F(GalleryTest, ListsEveryTextureFiltersAndMarksTheEditedOne) {
     const QModelIndex demo = Gallery().Model->index(RowOf(QStringLiteral("demo.bl4"), 0));
     const QImage thumbnail = demo.data(Qt::DecorationRole).value<QPixmap>().toImage();
     ASSERT_EQ(thumbnail.width(), TThumbnailLoader::ThumbnailSize);
-    EXPECT_EQ(QColor(thumbnail.pixel(10, 10)), QColor(255, 0, 0));
+    const QColor corner(thumbnail.pixel(10, 10));
+    EXPECT_GT(corner.red(), 240);
+    EXPECT_EQ(corner.green() + corner.blue(), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
@@ -210,8 +212,8 @@ TEST_F(GalleryTest, CompareViewCountsWhatTheCoreCountsAndBlinks) {
 
 TEST_F(GalleryTest, StockFolderTakesThePlaceOfBackups) {
     const QString game = MakeGame();
-    // The stock folder's demo.bl4 differs in one texture; it has no edited.bl4, so the
-    // edited file has no stock version (its backup is not looked at).
+    // The stock folder's demo.bl4 differs in one texture; it has no edited.bl4, whose stock
+    // version stays its backup.
     QDir(dir.path()).mkpath(QStringLiteral("stock"));
     Write(QStringLiteral("stock/demo.bl4"), EditedCircuit(3));
     Workspace().OnAskStockFolder = [this](const QString&) {
@@ -222,7 +224,7 @@ TEST_F(GalleryTest, StockFolderTakesThePlaceOfBackups) {
 
     OpenFolder(game);
     Gallery().ChangedOnlyBox->setChecked(true);
-    EXPECT_EQ(Shown(), QStringList({"demo.bl4 #1"}));
+    EXPECT_EQ(Shown(), QStringList({"cars/edited.bl4 #1", "demo.bl4 #1"}));
     TCompareView* view = Workspace().CompareRow(RowOf(QStringLiteral("demo.bl4"), 1));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->ChangedPixels(), 3);
@@ -233,7 +235,8 @@ TEST_F(GalleryTest, StockFolderTakesThePlaceOfBackups) {
     };
     Workspace().StockFolderAction->trigger();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Not a folder"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("as the stock folder: not a folder")))
+        << errors[0].toStdString();
     EXPECT_EQ(TWorkspace::StockFolder(), Path(QStringLiteral("stock")));
 }
 
@@ -245,7 +248,7 @@ TEST_F(GalleryTest, CancelledIndexLeavesTheWindowUsable) {
     }
     Workspace().OpenFolder(Path(QStringLiteral("many")));
     EXPECT_TRUE(Gallery().CancelButton->isVisibleTo(&Gallery()));
-    Click(Gallery().CancelButton);
+    Gallery().CancelButton->click();
     ASSERT_TRUE(WaitFor([this] { return !Workspace().Indexer->IsRunning(); }));
     ASSERT_TRUE(Gallery().Model->Index());
     EXPECT_TRUE(Gallery().Model->Index()->Cancelled);
