@@ -45,7 +45,7 @@ TCompareView::TCompareView(const QString& stockPath, const QString& currentPath,
         const auto index = static_cast<size_t>(texture);
         if (texture < 0 || index >= current.Textures.size()) {
             throw EStreamError::NamingFile(
-                "The file no longer has texture " + std::to_string(texture + 1), currentFile);
+                "The file no longer has texture " + std::to_string(texture), currentFile);
         }
         current_ = TextureImage(current.Stream, current.Textures[index]);
         if (index < stock.Textures.size()) {
@@ -78,9 +78,10 @@ TCompareView::TCompareView(const QString& stockPath, const QString& currentPath,
         }
     }
 
-    setWindowTitle(QStringLiteral("Compare: %1, texture %2")
+    // The texture as the tree names it.
+    setWindowTitle(QStringLiteral("Compare with Stock: %1.%2")
                        .arg(QFileInfo(currentPath).fileName())
-                       .arg(texture + 1));
+                       .arg(texture));
     StockImage = PictureLabel(this);
     CurrentImage = PictureLabel(this);
     DifferenceImage = PictureLabel(this);

@@ -111,10 +111,12 @@ quint64 TGalleryModel::Key(int row) const {
 QString TGalleryModel::Caption(const TEntry& entry) const {
     const TIndexedFile& file = index_->Files[entry.File];
     const TPodTexture& texture = file.Textures[entry.Texture];
-    QString caption = FromLocal(file.RelativePath.substr(file.RelativePath.rfind('/') + 1));
-    caption +=
-        QStringLiteral("\n#%1  %2x%3 %4")
-            .arg(entry.Texture + 1)
+    // The texture as the file view's tree names it ("city.bl4.3"), then its size and form.
+    const std::string name = file.RelativePath.substr(file.RelativePath.rfind('/') + 1);
+    QString caption =
+        QStringLiteral("%1.%2\n%3x%4 %5")
+            .arg(FromLocal(name))
+            .arg(entry.Texture)
             .arg(texture.Width)
             .arg(texture.Height)
             .arg(texture.IsPaletted() ? QStringLiteral("paletted") : QStringLiteral("direct"));
@@ -150,8 +152,7 @@ QVariant TGalleryModel::data(const QModelIndex& index, int role) const {
         return placeholder_;
     }
     case Qt::ToolTipRole: {
-        QString tip = FromLocal(file.RelativePath) +
-                      QStringLiteral(", texture %1: ").arg(entry.Texture + 1) +
+        QString tip = FromLocal(file.RelativePath) + QStringLiteral(".%1: ").arg(entry.Texture) +
                       QString::fromStdString(TextureShapeText(texture));
         if (difference != nullptr && difference->Change == TTextureChange::Changed) {
             tip +=
