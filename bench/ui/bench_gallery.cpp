@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "BenchFiles.h"
 #include "ui/FolderIndexer.h"
@@ -155,11 +156,13 @@ int main(int argc, char** argv) {
     const qint64 scrollStartNs = clock.nsecsElapsed();
     qint64 longestStepNs = 0;
     int steps = 0;
+    std::vector<qint64> stepNs;
     while (bar.value() < bar.maximum()) {
         const qint64 stepStart = clock.nsecsElapsed();
         bar.setValue(bar.value() + step);
         gallery.List->viewport()->repaint();
-        longestStepNs = std::max(longestStepNs, clock.nsecsElapsed() - stepStart);
+        stepNs.push_back(clock.nsecsElapsed() - stepStart);
+        longestStepNs = std::max(longestStepNs, stepNs.back());
         ++steps;
         // The rest of the frame goes to the event loop (thumbnails arriving).
         while (clock.nsecsElapsed() - stepStart < static_cast<qint64>(kFrameMs * 1e6)) {
@@ -173,5 +176,15 @@ int main(int argc, char** argv) {
     std::printf("longest gap between paints: %.1f ms = %.2f x a 60 Hz frame; longest step "
                 "(scroll + paint): %.1f ms = %.2f x a frame\n",
                 gapMs, gapMs / kFrameMs, longestStepNs / 1e6, longestStepNs / 1e6 / kFrameMs);
+    std::sort(stepNs.begin(), stepNs.end());
+    const auto over = std::count_if(stepNs.begin(), stepNs.end(), [](qint64 ns) {
+        return ns > static_cast<qint64>(kFrameMs * 1e6);
+    });
+    if (!stepNs.empty()) {
+        std::printf("steps (scroll + paint): median %.2f ms, 99th percentile %.2f ms, %lld of %zu "
+                    "over a frame\n",
+                    stepNs[stepNs.size() / 2] / 1e6, stepNs[stepNs.size() * 99 / 100] / 1e6,
+                    static_cast<long long>(over), stepNs.size());
+    }
     return 0;
 }

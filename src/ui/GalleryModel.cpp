@@ -135,9 +135,12 @@ QVariant TGalleryModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         QString caption = Caption(entry);
-        if (difference != nullptr) {
-            caption += QStringLiteral("\n\u25cf changed");
-        }
+        // Three lines for every texture (the view's items are of one size): the third says
+        // whether it changed, else how many rectangles it has.
+        const qsizetype rects = static_cast<qsizetype>(texture.Rects.size());
+        caption += difference != nullptr ? QStringLiteral("\n\u25cf changed")
+                   : rects == 1          ? QStringLiteral("\n1 rectangle")
+                                         : QStringLiteral("\n%1 rectangles").arg(rects);
         return caption;
     }
     case Qt::DecorationRole: {

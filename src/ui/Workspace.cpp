@@ -18,6 +18,7 @@
 #include "ui/GalleryModel.h"
 #include "ui/GalleryView.h"
 #include "ui/LocalPath.h"
+#include "ui/Memo.h"
 #include "ui/Panel.h"
 #include "ui/PodDocument.h"
 #include "ui/StatusLine.h"
@@ -232,8 +233,10 @@ void TWorkspace::ShowGallery(bool shown) {
         GalleryAction->setChecked(shown); // comes back here through toggled
         return;
     }
+    // The file's report below goes with the file view: the gallery takes the whole area.
     Gallery->setVisible(shown);
     form_.MainPanel->setVisible(!shown);
+    form_.InfoMemo->setVisible(!shown);
     if (shown) {
         Gallery->List->setFocus();
     }
