@@ -109,12 +109,13 @@ TWorkspace::TWorkspace(TMainForm& form)
                     }
                 }
                 QString text =
-                    summary_ + (comparisons->Cancelled
-                                    ? QStringLiteral("; comparison with stock cancelled")
-                                    : QStringLiteral("; %1 changed against stock (%2 files with a "
-                                                     "stock version)")
-                                          .arg(changed)
-                                          .arg(comparisons->Files.size()));
+                    summary_ +
+                    (comparisons->Cancelled
+                         ? QStringLiteral("; comparison with stock cancelled")
+                         : QStringLiteral("; %1 changed against stock (files with a stock "
+                                          "version: %2)")
+                               .arg(changed)
+                               .arg(comparisons->Files.size()));
                 // A pair that could not be compared is told, not passed over as unchanged.
                 if (!unreadable.isEmpty()) {
                     text += QStringLiteral("; %1 could not be compared").arg(unreadable.size());
