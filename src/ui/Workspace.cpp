@@ -63,9 +63,10 @@ TWorkspace::TWorkspace(TMainForm& form)
     form.TextureMenu->addSeparator();
     form.TextureMenu->addAction(CompareAction);
 
-    // The gallery takes the file view's place in the window while it is shown; the report
-    // below stays.
-    form.MainSplitter->insertWidget(0, Gallery);
+    // The gallery takes the place of the file view and its report while it is shown; it comes
+    // last in their splitter, so the splitter's handle between those two stays its first.
+    form.MainSplitter->addWidget(Gallery);
+    form.MainSplitter->setCollapsible(form.MainSplitter->indexOf(Gallery), false);
     Gallery->hide();
 
     const auto guarded = [this](const std::function<void()>& command) {
