@@ -178,6 +178,11 @@ TEST_F(GalleryTest, DoubleClickOpensTheFileAtTheTextureMarkedAndTheViewsSwitchBa
     Workspace().GalleryAction->trigger();
     EXPECT_TRUE(Gallery().isVisible());
     EXPECT_FALSE(form->MainPanel->isVisible());
+    // Its key switches back, from the gallery's focus.
+    Activate();
+    Key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_FALSE(Gallery().isVisible());
+    EXPECT_TRUE(form->MainPanel->isVisible());
     EXPECT_EQ(form->Document->Path(), QDir(game).filePath(QStringLiteral("cars/edited.bl4")));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
