@@ -4,6 +4,9 @@
 #include <QColor>
 #include <QPainter>
 
+#include <algorithm>
+#include <climits>
+
 #include "ui/LocalPath.h"
 #include "ui/ThumbnailLoader.h"
 
@@ -11,6 +14,9 @@ TGalleryModel::TGalleryModel(QObject* parent)
     : QAbstractListModel(parent), loader_(new TThumbnailLoader(this)), thumbnails_(CacheBytes),
       placeholder_(TThumbnailLoader::ThumbnailSize, TThumbnailLoader::ThumbnailSize) {
     placeholder_.fill(QColor(0xd8, 0xd8, 0xd8));
+    arrivals_.setSingleShot(true);
+    arrivals_.setInterval(ArrivalMilliseconds);
+    connect(&arrivals_, &QTimer::timeout, this, &TGalleryModel::ShowArrivedThumbnails);
     connect(loader_, &TThumbnailLoader::Made, this, &TGalleryModel::ThumbnailMade);
     connect(loader_, &TThumbnailLoader::Failed, this, &TGalleryModel::ThumbnailFailed);
     connect(loader_, &TThumbnailLoader::Dropped, this, [this](quint64 key) { asked_.remove(key); });
@@ -27,6 +33,9 @@ void TGalleryModel::SetIndex(std::shared_ptr<const TFolderIndex> index) {
     beginResetModel();
     loader_->Clear();
     ++generation_;
+    arrivals_.stop();
+    firstArrived_ = INT_MAX;
+    lastArrived_ = -1;
     thumbnails_.clear();
     asked_.clear();
     failed_.clear();
@@ -211,8 +220,25 @@ void TGalleryModel::ThumbnailMade(quint64 key, const QImage& image) {
     thumbnails_.insert(key, pixmap, static_cast<qsizetype>(bytes));
     // A thumbnail dropped from the cache is asked for again when it comes into view.
     asked_.remove(key);
-    const int row = static_cast<int>(key & 0xffffffffU);
-    emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+    ShowThumbnailLater(static_cast<int>(key & 0xffffffffU));
+}
+
+void TGalleryModel::ShowThumbnailLater(int row) {
+    // Thumbnails arrive one by one while the user scrolls: the view hears of them once a
+    // frame, as one range, instead of repainting for each.
+    firstArrived_ = std::min(firstArrived_, row);
+    lastArrived_ = std::max(lastArrived_, row);
+    if (!arrivals_.isActive()) {
+        arrivals_.start();
+    }
+}
+
+void TGalleryModel::ShowArrivedThumbnails() {
+    if (firstArrived_ <= lastArrived_ && lastArrived_ < rowCount()) {
+        emit dataChanged(index(firstArrived_), index(lastArrived_), {Qt::DecorationRole});
+    }
+    firstArrived_ = INT_MAX;
+    lastArrived_ = -1;
 }
 
 void TGalleryModel::ThumbnailFailed(quint64 key, const QString& message) {

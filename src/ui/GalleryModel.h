@@ -9,6 +9,9 @@
 #include <QPixmap>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QTimer>
+
+#include <climits>
 
 #include <memory>
 #include <vector>
@@ -69,6 +72,8 @@ private:
     quint64 Key(int row) const;
     void ThumbnailMade(quint64 key, const QImage& image);
     void ThumbnailFailed(quint64 key, const QString& message);
+    void ShowThumbnailLater(int row);
+    void ShowArrivedThumbnails();
     QString Caption(const TEntry& entry) const;
 
     std::shared_ptr<const TFolderIndex> index_;
@@ -82,6 +87,11 @@ private:
     mutable QSet<quint64> asked_;
     QHash<quint64, QString> failed_;
     QPixmap placeholder_;
+    // The rows whose thumbnails arrived since the view last heard (first > last: none).
+    static constexpr int ArrivalMilliseconds = 15;
+    QTimer arrivals_;
+    int firstArrived_ = INT_MAX;
+    int lastArrived_ = -1;
 };
 
 // The gallery's filters: text (a file name or a rectangle name contains it, in any case), form
