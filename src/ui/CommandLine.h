@@ -1,7 +1,8 @@
 #pragma once
-// The window's command line: "velvane [FILE...]", with --help and --version. Each FILE opens as
-// soon as the windows show, as if chosen in the Open dialog, the first in the program's window
-// and each other in a window of its own (the desktop entry starts "velvane %f").
+// The window's command line: "velvane [FILE|FOLDER...]", with --help and --version. Each FILE
+// opens as soon as the windows show, as if chosen in the Open dialog, and each FOLDER as Open
+// Folder opens it, in the gallery: the first in the program's window and each other in a window
+// of its own (the desktop entry starts "velvane %f").
 
 #include <QStringList>
 

@@ -52,6 +52,7 @@
 #include "ui/TexturePreview.h"
 #include "ui/TreeView.h"
 #include "ui/WindowLayout.h"
+#include "ui/Workspace.h"
 
 namespace {
 
@@ -118,6 +119,10 @@ TMainForm::TMainForm(QWidget* parent)
         return textureShown_ && SelectedTexture(index) != nullptr ? index : -1;
     });
     ShowFileInBars();
+    Workspace = new TWorkspace(*this);
+    FileMenu->insertAction(RecentMenu->menuAction(), Workspace->OpenFolderAction);
+    FileMenu->insertAction(RecentMenu->menuAction(), Workspace->StockFolderAction);
+    ViewMenu->addAction(Workspace->GalleryAction);
     setAcceptDrops(true);
     // A window put back where it was last closed is not centred again.
     centred_ = RestoreWindowLayout(*this, *MainSplitter, *FileSplitter);

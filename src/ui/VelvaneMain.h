@@ -46,6 +46,7 @@ class TExternalEditing;
 class TModPackCommands;
 class TFolderCommands;
 class TPodDocument;
+class TWorkspace;
 
 class TMainForm : public QWidget,
                   public TMainFormControls,
@@ -64,6 +65,8 @@ public:
     TModPackCommands* ModPacks = nullptr;
     // Export All and Import All.
     TFolderCommands* const FolderCommands;
+    // The folder commands and the gallery.
+    TWorkspace* Workspace = nullptr;
 
     // The window's own handlers: creation (the initial state) and destruction (the document
     // lets go of its file).

@@ -1,6 +1,6 @@
 // Program entry: the application titled "Velvane", its one window, and the event loop until
 // the last window closes. "velvane FILE..." opens each FILE in a window once the windows show,
-// as Open would.
+// as Open would ("velvane FOLDER" as Open Folder).
 #include <QApplication>
 #include <QCommandLineParser>
 
