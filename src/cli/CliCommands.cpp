@@ -100,7 +100,7 @@ void WriteTextureJson(const TPodTexture& t, size_t index, int64_t overlap, std::
     field("      ", "width", std::to_string(t.Width));
     field("      ", "height", std::to_string(t.Height));
     // The pixel form in the words of the text list.
-    field("      ", "pixelForm", t.IsPaletted() ? "\"paletted\"" : "\"RGB565\"");
+    field("      ", "pixelForm", std::string("\"") + PixelFormName(t) + "\"");
     field("      ", "palData", std::to_string(t.PalData));
     field("      ", "pixData", std::to_string(t.PixData));
     if (overlap >= 0) {

@@ -8,6 +8,10 @@ nlohmann::ordered_json KindJson(const TPodFileInfo& info) {
             {"key", info.Key}, {"len", info.Len}};
 }
 
+const char* PixelFormName(const TPodTexture& texture) {
+    return texture.IsPaletted() ? "paletted" : "RGB565";
+}
+
 nlohmann::ordered_json TextureJson(size_t index, const TPodTexture& texture) {
     nlohmann::ordered_json rects = nlohmann::ordered_json::array();
     for (const TPodTextureRect& r : texture.Rects) {
@@ -21,6 +25,7 @@ nlohmann::ordered_json TextureJson(size_t index, const TPodTexture& texture) {
     return {{"index", index},
             {"width", texture.Width},
             {"height", texture.Height},
+            {"pixelForm", PixelFormName(texture)},
             {"palData", texture.PalData},
             {"pixData", texture.PixData},
             {"rects", rects}};

@@ -13,8 +13,11 @@
 // {"typ", "ver", "ext", "typeName", "key", "len"}
 nlohmann::ordered_json KindJson(const TPodFileInfo& info);
 
-// {"index", "width", "height", "palData", "pixData", "rects": [{"name", "left", "top",
-// "right", "bottom", "extra"}]}
+// The pixel form in the words of the text list: "paletted" or "RGB565".
+const char* PixelFormName(const TPodTexture& texture);
+
+// {"index", "width", "height", "pixelForm", "palData", "pixData", "rects": [{"name", "left",
+// "top", "right", "bottom", "extra"}]}
 nlohmann::ordered_json TextureJson(size_t index, const TPodTexture& texture);
 
 // The document as printed: indented by 2, bytes that are not UTF-8 replaced.
