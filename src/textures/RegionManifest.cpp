@@ -191,7 +191,9 @@ private:
                   std::string("the pixel form is not the texture's (") + PixelForm(texture) + ")");
         }
         file.File = Text(entry, "file", where);
-        const std::string shown = "\"" + Utf8DisplayText(file.File) + "\"";
+        // Built by appending: GCC's -Wrestrict mistakes a chain of sums for overlap.
+        std::string shown(1, '"');
+        shown.append(Utf8DisplayText(file.File)).append(1, '"');
         const std::optional<TImageFormat> format = ImageFormatOfFileName(file.File);
         if (!IsSafeFileName(file.File) || !format) {
             Fault(where, shown + " is not an image name an export gives (a plain .tga, .bmp or "

@@ -328,6 +328,9 @@ TEST(CliMessages, ImportAllWithNothingToImportSaysSoAndWritesNothing) {
 }
 
 TEST(CliMessages, ControlBytesInNamesAreShownEscaped) {
+    if (CliIsWindowsBuild()) {
+        GTEST_SKIP() << "Windows allows no control bytes in file names";
+    }
     TempDir dir;
     Content content;
     content.Word(0).Fill(40);

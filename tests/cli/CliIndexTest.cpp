@@ -65,8 +65,10 @@ TEST(CliIndex, ListsEveryDataFileAndFailsAfterListingThemAll) {
         Grouped(EncodePbdf(game.content, 0x4B21, kFixtureBlockLength).content.size());
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 4u) << r.out;
+    // The file's path as the CLI's system joins a folder and a name.
+    const std::string broken = game.Root() + (CliIsWindowsBuild() ? "\\" : "/") + "broken.bl4";
     EXPECT_EQ(lines[0], "broken.bl4  Circuit .bl4  error: Checksum error while loading file \"" +
-                            PathText(game.dir.Path() / "broken.bl4") + "\"");
+                            broken + "\"");
     EXPECT_EQ(lines[1], "city.bl4  Circuit .bl4  key $00004B21  blocks $00001000  size " + size +
                             "  3 textures");
     EXPECT_EQ(lines[2].substr(0, 27), "sub/pal.bl3  Circuit .bl3  ");
