@@ -84,6 +84,15 @@ QString TExternalEditing::PathOfSession(const TKey& key) const {
     return found != sessions_.end() ? found->second.Path : QString();
 }
 
+// The file is closed again before the caller writes it: Windows does not replace an open file.
+bool TExternalEditing::HoldsKnown(const TSession& session) {
+    QFile file(session.Path);
+    if (!file.exists()) {
+        return true;
+    }
+    return file.open(QIODevice::ReadOnly) && HashOf(file.readAll()) == session.KnownHash;
+}
+
 QString TExternalEditing::Begin(int texture, const QString& fileName, const QByteArray& content) {
     return BeginSession(PageKey(texture), fileName, content);
 }
@@ -102,10 +111,7 @@ QString TExternalEditing::BeginSession(const TKey& key, const QString& fileName,
     const auto found = sessions_.find(key);
     if (found != sessions_.end()) {
         TSession& session = found->second;
-        QFile file(session.Path);
-        const bool holdsKnown = !file.exists() || (file.open(QIODevice::ReadOnly) &&
-                                                   HashOf(file.readAll()) == session.KnownHash);
-        if (holdsKnown) {
+        if (HoldsKnown(session)) {
             WriteWhole(session.Path, content);
             session.KnownHash = HashOf(content);
             session.ReadStamp = TFileStamp::Of(session.Path);

@@ -131,6 +131,8 @@ private:
 
     void FileSystemChanged();
     void Settle();
+    // Whether the session's file holds what was last written or read there, or is gone.
+    static bool HoldsKnown(const TSession& session);
     // Whether the session's file, as it is now, holds a change not yet read.
     static bool HasUnreadChange(const TSession& session, const TFileStamp& now);
     // Reads the session's file; reports its content when new.

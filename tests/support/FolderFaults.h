@@ -52,4 +52,8 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
+// Makes a FIFO at path (a file that is neither a regular file nor a folder, which a reader must
+// refuse at once). False where that cannot be done: Windows keeps no named pipes in its folders.
+bool MakeFifo(const std::filesystem::path& path);
+
 } // namespace fixtures

@@ -15,4 +15,8 @@ FileSizeLimit::FileSizeLimit(std::uint64_t) {}
 
 FileSizeLimit::~FileSizeLimit() = default;
 
+bool MakeFifo(const std::filesystem::path&) {
+    return false;
+}
+
 } // namespace fixtures

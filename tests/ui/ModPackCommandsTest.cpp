@@ -4,6 +4,7 @@
 // never written over; the open file shows the pack's textures once it is applied or removed.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -206,7 +207,8 @@ TEST_F(ModPackCommandsTest, APackMadeFromEditedDemoFilesAppliesToAFreshCopyAndCo
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.takeFirst(),
               QStringLiteral("demo_chained.bl8: texture 1\ndemo_circuit.bl4: texture 2\n\nWrote ") +
-                  pack + QStringLiteral(": \"Red sunset\", 2 textures from 2 files."));
+                  QDir::toNativeSeparators(pack) +
+                  QStringLiteral(": \"Red sunset\", 2 textures from 2 files."));
 
     // Apply Mod Pack on the fresh copy: both entries would apply, each with its two pictures.
     Apply(pack, fresh, [](TApplyPackDialog& dialog) {
@@ -403,14 +405,16 @@ TEST_F(ModPackCommandsTest, CreateModPackSaysWhatIsMissingAndReplacesAPackOnlyWh
     };
     const Case cases[] = {
         {"", "", "Walls", pack, "Choose the game folder that holds the changed files."},
-        {Path("none"), "", "Walls", pack, "The game folder " + Path("none") + " is not a folder."},
+        {Path("none"), "", "Walls", pack,
+         "The game folder " + QDir::toNativeSeparators(Path("none")) + " is not a folder."},
         {modder, modder, "Walls", pack,
          "The stock folder is the game folder itself: choose the game as shipped, kept "
          "elsewhere, or leave it empty."},
         {modder, stock, "", pack, "The pack's name is empty."},
         {modder, stock, "Walls", "", "Choose the pack file to write."},
         {modder, stock, "Walls", Path("none/walls.zip"),
-         "The folder of the pack file " + Path("none/walls.zip") + " does not exist."},
+         "The folder of the pack file " + QDir::toNativeSeparators(Path("none/walls.zip")) +
+             " does not exist."},
     };
     for (const Case& c : cases) {
         packs->OnAskCreatePack = [&c](TCreatePackDialog& dialog) {

@@ -6,14 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <sys/stat.h>
-
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
+#include "support/BuildTarget.h"
 #include "support/FolderFaults.h"
 
 namespace {
@@ -26,6 +26,9 @@ std::map<std::string, fixtures::Bytes> Snapshot(const QString& folder) {
 }
 
 TEST_F(MainFormTest, WritesFailingPartWayLeaveEveryTargetAsItWas) {
+    if (fixtures::kBuiltForWindows) {
+        GTEST_SKIP() << "Windows has no limit on the size of the files a program writes";
+    }
     const auto fixture = winfix::DirectCircuit();
     const QString track = Write("track.bl4", fixture.file.bytes);
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
@@ -186,13 +189,18 @@ TEST_F(MainFormTest, AFileThatCannotBeOpenedSaysWhyAndLeavesTheWindowAsItWas) {
     ASSERT_EQ(before.enabled, "11111");
     const QString folder = Path("folder.bl4");
     ASSERT_TRUE(QDir().mkdir(folder));
-    const QString fifo = Path("fifo.bl4");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString gone = Path("gone.bl4");
+    std::vector<std::pair<QString, QString>> cases = {{folder, "Is a directory"},
+                                                      {gone, "No such file or directory"}};
+    // Windows keeps no FIFOs in its folders.
+    const QString fifo = Path("fifo.bl4");
+    if (fixtures::MakeFifo(fifo.toStdU16String())) {
+        cases.emplace_back(fifo, "not a regular file");
+    } else {
+        ASSERT_TRUE(fixtures::kBuiltForWindows) << "cannot make a FIFO";
+    }
     const auto files = Snapshot(dir.path());
-    for (const auto& [name, reason] : {std::pair{folder, QString("Is a directory")},
-                                       std::pair{fifo, QString("not a regular file")},
-                                       std::pair{gone, QString("No such file or directory")}}) {
+    for (const auto& [name, reason] : cases) {
         errors.clear();
         Open(name);
         EXPECT_EQ(errors, QStringList({"Cannot open file " + name + " (" + reason + ")"}));
@@ -206,22 +214,26 @@ TEST_F(MainFormTest, AFileThatCannotBeOpenedSaysWhyAndLeavesTheWindowAsItWas) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
-// Dump and Export never write over the opened file, named as it is or through a link.
+// Dump and Export never write over the opened file, named as it is or through a symbolic link
+// (POSIX only: a link Qt makes on Windows is a shortcut, a file of its own).
 TEST_F(MainFormTest, DumpAndExportDoNotWriteOverTheOpenedFile) {
     const auto fixture = winfix::DirectCircuit();
     const QString track = Write("track.bl4", fixture.file.bytes);
-    const QString link = Path("link.tga");
-    ASSERT_TRUE(QFile::link(track, link));
-    Open(track);
-    Select(Node(0));
-    const auto before = Snapshot(dir.path());
     struct Case {
         TFileDialog* dialog;
         QAbstractButton* button;
         QString target;
     };
-    for (const Case& c : {Case{form->DumpDialog.get(), form->DumpButton, track},
-                          Case{form->ExpoDialog.get(), form->ExpoButton, link}}) {
+    std::vector<Case> cases = {{form->DumpDialog.get(), form->DumpButton, track}};
+    if (!fixtures::kBuiltForWindows) {
+        const QString link = Path("link.tga");
+        ASSERT_TRUE(QFile::link(track, link));
+        cases.push_back({form->ExpoDialog.get(), form->ExpoButton, link});
+    }
+    Open(track);
+    Select(Node(0));
+    const auto before = Snapshot(dir.path());
+    for (const Case& c : cases) {
         errors.clear();
         Answer(*c.dialog, c.target);
         Click(c.button);
