@@ -68,23 +68,6 @@ std::string EntryLine(const TEntryCheck& entry) {
     return entry.Reason;
 }
 
-std::string CheckSummary(const TPackCheck& check) {
-    std::string text = Plural(check.Entries.size(), "entry", "entries") + ":";
-    const std::pair<TEntryState, const char*> parts[] = {
-        {TEntryState::Applies, "can apply"},
-        {TEntryState::Applied, "applied already"},
-        {TEntryState::Conflict, "in conflict with another pack"},
-        {TEntryState::Cannot, "cannot apply"}};
-    const char* separator = " ";
-    for (const auto& [state, words] : parts) {
-        if (const size_t count = check.Count(state); count > 0) {
-            text += separator + std::to_string(count) + " " + words;
-            separator = ", ";
-        }
-    }
-    return text;
-}
-
 void ShowManifest(const TPackManifest& manifest, std::ostream& out) {
     out << "Name:        " << Printable(manifest.Info.Name) << '\n';
     out << "Author:      " << Printable(manifest.Info.Author) << '\n';
@@ -158,7 +141,7 @@ int CheckCommand(const std::string& packFile, const std::string& game, std::ostr
     if (!check.PackProblem.empty()) {
         out << Printable(check.PackProblem) << '\n';
     }
-    out << CheckSummary(check) << '\n';
+    out << check.Summary("can apply") << '\n';
     if (!check.CanApply(false)) {
         err << "velvane-cli: " << Printable(packFile) << " cannot be applied as it is\n";
         return 1;
@@ -182,7 +165,7 @@ int ApplyCommand(const std::string& packFile, const std::string& game, bool repl
         if (!check.PackProblem.empty()) {
             err << "velvane-cli: " << Printable(check.PackProblem) << '\n';
         }
-        err << "velvane-cli: nothing written: " << CheckSummary(check) << '\n';
+        err << "velvane-cli: nothing written: " << check.Summary("can apply") << '\n';
         return 1;
     }
     if (!applied.Applied) {

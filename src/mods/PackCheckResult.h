@@ -38,4 +38,8 @@ struct TPackCheck {
     // Nothing stops it: no entry that cannot apply, no conflict unless replace is given.
     bool CanApply(bool replace) const;
     bool AllApplied() const { return Count(TEntryState::Applied) == Entries.size(); }
+    // The entries counted by state, the states with none left out: "3 entries: 2 can apply, 1
+    // applied already", with appliesWords for the entries that apply ("can apply" in a report,
+    // "would apply" before the user's choice).
+    std::string Summary(const char* appliesWords) const;
 };

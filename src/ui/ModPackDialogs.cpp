@@ -36,25 +36,6 @@ QString Sentence(const std::string& text) {
     return sentence;
 }
 
-// "3 entries: 2 would apply, 1 applied already"
-QString CheckSummary(const TPackCheck& check) {
-    QString text = Plural(check.Entries.size(), "entry", "entries") + QLatin1Char(':');
-    const std::pair<TEntryState, const char*> parts[] = {
-        {TEntryState::Applies, "would apply"},
-        {TEntryState::Applied, "applied already"},
-        {TEntryState::Conflict, "in conflict with another pack"},
-        {TEntryState::Cannot, "cannot apply"}};
-    const char* separator = " ";
-    for (const auto& [state, words] : parts) {
-        if (const size_t count = check.Count(state); count > 0) {
-            text += QLatin1String(separator) + QString::number(count) + QLatin1Char(' ') +
-                    QLatin1String(words);
-            separator = ", ";
-        }
-    }
-    return text;
-}
-
 QPixmap Thumbnail(const QImage& image) {
     if (image.isNull()) {
         return {};
@@ -159,7 +140,7 @@ TApplyPackDialog::TApplyPackDialog(QWidget* parent, const TPackInfo& info,
     Entries->setMinimumSize(720, 320);
     layout->addWidget(Entries, 1);
 
-    QString summary = CheckSummary(check);
+    QString summary = QString::fromStdString(check.Summary("would apply"));
     if (check.Entries.size() > preview.New.size()) {
         summary += QStringLiteral(" (pictures for the first %1)").arg(preview.New.size());
     }
