@@ -47,12 +47,17 @@ TMemoryStream ReadRegionImage(TPodFile& opened, size_t texture, const TTextureRe
     return Concerning(path, [&] {
         TMemoryStream source;
         LoadImageFile(path, source);
-        std::optional<TMemoryStream> pixels = ReadRegionPixels(
-            opened.Stream, opened.Textures[texture], region, format, source, RemapMethod(remap));
-        if (!pixels) {
-            throw EStreamError("Internal error");
-        }
-        return std::move(*pixels);
+        const TPodTexture& page = opened.Textures[texture];
+        const std::optional<TRemapMethod> method = RemapMethod(remap);
+        return ReadSayingRemap(page.IsPaletted(), method.has_value(), format, source, region.Width,
+                               region.Height, [&] {
+                                   std::optional<TMemoryStream> pixels = ReadRegionPixels(
+                                       opened.Stream, page, region, format, source, method);
+                                   if (!pixels) {
+                                       throw EStreamError("Internal error");
+                                   }
+                                   return std::move(*pixels);
+                               });
     });
 }
 } // namespace
@@ -87,12 +92,18 @@ void ImportRegionCommand(const std::string& file, long long index, const std::st
         LoadImageFile(image, source);
         const TImageFormat read = chosen.value_or(
             ImageFormatOfContent(source.Memory(), static_cast<size_t>(source.Size())));
-        std::optional<TTextureBytes> bytes = ReadRegionImport(
-            opened.Stream, texture, chosenRegion.Region, read, source, RemapMethod(remap));
-        if (!bytes) {
-            throw EStreamError("Internal error"); // a remap chosen beforehand is never declined
-        }
-        return std::move(*bytes);
+        const std::optional<TRemapMethod> method = RemapMethod(remap);
+        const TTextureRegion& region = chosenRegion.Region;
+        return ReadSayingRemap(texture.IsPaletted(), method.has_value(), read, source, region.Width,
+                               region.Height, [&] {
+                                   std::optional<TTextureBytes> bytes = ReadRegionImport(
+                                       opened.Stream, texture, region, read, source, method);
+                                   if (!bytes) {
+                                       // a remap chosen beforehand is never declined
+                                       throw EStreamError("Internal error");
+                                   }
+                                   return std::move(*bytes);
+                               });
     });
     Concerning(TextureOfFile(file, chosenRegion.Texture), [&] {
         if (!WriteTextureBytes(opened.Stream, texture, page)) {
