@@ -112,7 +112,7 @@ TEST_F(DesktopEditorTest, TheCaptionNamesTheFileCloseLetsGoOfItAndQuitClosesTheW
     Key(Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(asked, QStringList({"track.bl4", "track.bl4"}));
     EXPECT_EQ(Caption(), "Velvane (experimental)");
-    EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->TexsTreeView->NodeCount(), 0);
     EXPECT_TRUE(form->OpenEdit->text().isEmpty());
     EXPECT_EQ(Enabled(), "10000");
     EXPECT_FALSE(form->CloseAction->isEnabled());
