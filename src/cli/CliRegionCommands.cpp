@@ -40,7 +40,24 @@ TChosenRegion ChooseRegion(const TPodFile& opened, long long index, const std::s
     return {t, r, region};
 }
 
-// The region's new pixels from the image file; a remap chosen beforehand is never declined.
+// What read gives (the image source, read as format, for the region of texture): a remap
+// chosen beforehand is never declined; without one, a true-colour image for a paletted page is
+// refused saying how it would come in.
+template <class TRead>
+auto ReadRegionSayingRemap(const TPodTexture& texture, const TTextureRegion& region,
+                           TImageFormat format, TStream& source,
+                           const std::optional<TRemapMethod>& method, const TRead& read) {
+    return ReadSayingRemap(texture.IsPaletted(), method.has_value(), format, source, region.Width,
+                           region.Height, [&] {
+                               auto result = read();
+                               if (!result) {
+                                   throw EStreamError("Internal error");
+                               }
+                               return std::move(*result);
+                           });
+}
+
+// The region's new pixels from the image file.
 TMemoryStream ReadRegionImage(TPodFile& opened, size_t texture, const TTextureRegion& region,
                               TImageFormat format, const std::string& path,
                               const std::string& remap) {
@@ -49,15 +66,9 @@ TMemoryStream ReadRegionImage(TPodFile& opened, size_t texture, const TTextureRe
         LoadImageFile(path, source);
         const TPodTexture& page = opened.Textures[texture];
         const std::optional<TRemapMethod> method = RemapMethod(remap);
-        return ReadSayingRemap(page.IsPaletted(), method.has_value(), format, source, region.Width,
-                               region.Height, [&] {
-                                   std::optional<TMemoryStream> pixels = ReadRegionPixels(
-                                       opened.Stream, page, region, format, source, method);
-                                   if (!pixels) {
-                                       throw EStreamError("Internal error");
-                                   }
-                                   return std::move(*pixels);
-                               });
+        return ReadRegionSayingRemap(page, region, format, source, method, [&] {
+            return ReadRegionPixels(opened.Stream, page, region, format, source, method);
+        });
     });
 }
 } // namespace
@@ -94,16 +105,9 @@ void ImportRegionCommand(const std::string& file, long long index, const std::st
             ImageFormatOfContent(source.Memory(), static_cast<size_t>(source.Size())));
         const std::optional<TRemapMethod> method = RemapMethod(remap);
         const TTextureRegion& region = chosenRegion.Region;
-        return ReadSayingRemap(texture.IsPaletted(), method.has_value(), read, source, region.Width,
-                               region.Height, [&] {
-                                   std::optional<TTextureBytes> bytes = ReadRegionImport(
-                                       opened.Stream, texture, region, read, source, method);
-                                   if (!bytes) {
-                                       // a remap chosen beforehand is never declined
-                                       throw EStreamError("Internal error");
-                                   }
-                                   return std::move(*bytes);
-                               });
+        return ReadRegionSayingRemap(texture, region, read, source, method, [&] {
+            return ReadRegionImport(opened.Stream, texture, region, read, source, method);
+        });
     });
     Concerning(TextureOfFile(file, chosenRegion.Texture), [&] {
         if (!WriteTextureBytes(opened.Stream, texture, page)) {
