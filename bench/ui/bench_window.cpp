@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTreeWidgetItem>
 
 #include <cstdio>
 #include <filesystem>
@@ -128,7 +127,7 @@ void BM_FirstOpenCommand(benchmark::State& state) {
         window->form.OpenButtonClick();
         state.PauseTiming();
         const bool filled =
-            window->form.TexsTreeView->topLevelItemCount() == kLargeTextures + kSmallTextures;
+            window->form.TexsTreeView->NodeCount() == kLargeTextures + kSmallTextures;
         window.reset();
         state.ResumeTiming();
         if (!filled) {
@@ -148,7 +147,7 @@ void BM_OpenCommand(benchmark::State& state) {
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    if (window.form.TexsTreeView->topLevelItemCount() != kLargeTextures + kSmallTextures) {
+    if (window.form.TexsTreeView->NodeCount() != kLargeTextures + kSmallTextures) {
         state.SkipWithError("the tree does not hold 300 nodes");
     }
     state.SetBytesProcessed(state.iterations() * kFileBytes);
@@ -169,18 +168,15 @@ void BM_RepaintAfterOpen(benchmark::State& state) {
 void Select(benchmark::State& state, bool rectangle) {
     TOpenWindow window;
     TTreeView& tree = *window.form.TexsTreeView;
-    QTreeWidgetItem* nodes[2] = {tree.topLevelItem(0), tree.topLevelItem(1)};
-    if (state.range(0) == 128) {
-        nodes[0] = tree.topLevelItem(kLargeTextures);
-        nodes[1] = tree.topLevelItem(kLargeTextures + 1);
-    }
+    const int first = state.range(0) == 128 ? kLargeTextures : 0;
+    QModelIndex nodes[2] = {tree.Node(first), tree.Node(first + 1)};
     if (rectangle) {
-        nodes[0] = nodes[0]->child(1);
-        nodes[1] = nodes[1]->child(2);
+        nodes[0] = tree.Child(first, 1);
+        nodes[1] = tree.Child(first + 1, 2);
     }
     int turn = 0;
     for (auto _ : state) {
-        tree.setCurrentItem(nodes[turn]);
+        tree.Select(nodes[turn]);
         turn ^= 1;
         QApplication::processEvents();
     }
@@ -201,7 +197,7 @@ void BM_SelectRectangleNode(benchmark::State& state) {
 // panel beside it, which nothing watches.
 void MouseMoves(benchmark::State& state, bool overPage) {
     TOpenWindow window;
-    window.form.TexsTreeView->setCurrentItem(window.form.TexsTreeView->topLevelItem(0));
+    window.form.TexsTreeView->Select(window.form.TexsTreeView->Node(0));
     QApplication::processEvents();
     QWidget* target = overPage ? static_cast<QWidget*>(window.form.Preview)
                                : static_cast<QWidget*>(window.form.ViewPanel);
@@ -248,7 +244,7 @@ struct TEditingWindow : TOpenWindow {
             return QString();
         };
         form.OnAskSaveChanges = [](const QString&, bool) { return TSaveChangesAnswer::Discard; };
-        form.TexsTreeView->setCurrentItem(form.TexsTreeView->topLevelItem(0));
+        form.TexsTreeView->Select(form.TexsTreeView->Node(0));
         form.EditExternallyClick();
         QFile handed(file);
         if (!handed.open(QIODevice::ReadOnly)) {

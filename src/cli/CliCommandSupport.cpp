@@ -15,6 +15,7 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/StreamErrors.h"
 #include "platform/TextUtils.h"
+#include "textures/TextureImages.h"
 
 namespace {
 std::ostream* warningStream = nullptr;
@@ -82,6 +83,19 @@ std::optional<TRemapMethod> RemapMethod(const std::string& name) {
         return std::nullopt;
     }
     return SameTextAscii(name, "dither") ? TRemapMethod::Dither : TRemapMethod::Nearest;
+}
+
+void RefuseSayingRemap(const EUnsupportedImageFile& refusal, TImageFormat format, TStream& image,
+                       int32_t width, int32_t height) {
+    try {
+        image.SetPosition(0);
+        ReadImageForRemap(format, image, width, height, refusal, false);
+    } catch (const EStreamError&) {
+        throw refusal;
+    }
+    throw EUnsupportedImageFile(std::string(refusal.what()) +
+                                "; a true-colour image comes onto a paletted texture with "
+                                "--remap nearest or --remap dither");
 }
 
 void LoadImageFile(const std::string& path, TMemoryStream& image) {

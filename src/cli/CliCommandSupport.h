@@ -10,6 +10,7 @@
 #include "imaging/ImageFormat.h"
 #include "imaging/PaletteRemap.h"
 #include "platform/MemoryStream.h"
+#include "platform/StreamErrors.h"
 #include "textures/PodFile.h"
 
 // Opens file as the window does: loaded and looked up, and scanned when the command needs its
@@ -36,6 +37,27 @@ std::string TextureOfFile(const std::string& file, size_t index);
 
 // "nearest" or "dither" (any case, as the option parser gives them), else none.
 std::optional<TRemapMethod> RemapMethod(const std::string& name);
+
+// Raises the refusal of image (read as format) for a paletted texture's page or region of
+// width x height, imported without a remap: when the image is a true-colour one of that size,
+// the refusal says how it comes in with --remap; otherwise it is raised as it is.
+[[noreturn]] void RefuseSayingRemap(const EUnsupportedImageFile& refusal, TImageFormat format,
+                                    TStream& image, int32_t width, int32_t height);
+
+// What read gives: an import of image (read as format) into a page or region of width x
+// height. Without a remap chosen, a paletted texture's refusal goes through RefuseSayingRemap.
+template <class TRead>
+auto ReadSayingRemap(bool paletted, bool remapChosen, TImageFormat format, TStream& image,
+                     int32_t width, int32_t height, const TRead& read) {
+    try {
+        return read();
+    } catch (const EUnsupportedImageFile& refusal) {
+        if (!paletted || remapChosen) {
+            throw;
+        }
+        RefuseSayingRemap(refusal, format, image, width, height);
+    }
+}
 
 // The whole image file at path, position 0: a regular file no larger than a texture's image
 // can be (imaging/ImageFileReading.h).

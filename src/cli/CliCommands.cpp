@@ -44,24 +44,11 @@ TTextureBytes ReadImageFile(TPodFile& opened, const TPodTexture& texture,
     LoadImageFile(path, source);
     const TImageFormat read =
         format.value_or(ImageFormatOfContent(source.Memory(), static_cast<size_t>(source.Size())));
-    try {
-        // A remap chosen beforehand is never declined.
-        return *ReadTextureImport(opened.Stream, texture, read, source, remap);
-    } catch (const EUnsupportedImageFile& refusal) {
-        if (!texture.IsPaletted() || remap) {
-            throw;
-        }
-        // A true-colour image of the page's size would come in with a remap: say how.
-        try {
-            source.SetPosition(0);
-            ReadImageForRemap(read, source, texture.Width, texture.Height, refusal, false);
-        } catch (const EStreamError&) {
-            throw refusal;
-        }
-        throw EUnsupportedImageFile(std::string(refusal.what()) +
-                                    "; a true-colour image comes onto a paletted texture with "
-                                    "--remap nearest or --remap dither");
-    }
+    return ReadSayingRemap(
+        texture.IsPaletted(), remap.has_value(), read, source, texture.Width, texture.Height, [&] {
+            // A remap chosen beforehand is never declined.
+            return *ReadTextureImport(opened.Stream, texture, read, source, remap);
+        });
 }
 
 // The batch commands name the texture or the file a core error concerns.

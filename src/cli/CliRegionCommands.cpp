@@ -40,19 +40,35 @@ TChosenRegion ChooseRegion(const TPodFile& opened, long long index, const std::s
     return {t, r, region};
 }
 
-// The region's new pixels from the image file; a remap chosen beforehand is never declined.
+// What read gives (the image source, read as format, for the region of texture): a remap
+// chosen beforehand is never declined; without one, a true-colour image for a paletted page is
+// refused saying how it would come in.
+template <class TRead>
+auto ReadRegionSayingRemap(const TPodTexture& texture, const TTextureRegion& region,
+                           TImageFormat format, TStream& source,
+                           const std::optional<TRemapMethod>& method, const TRead& read) {
+    return ReadSayingRemap(texture.IsPaletted(), method.has_value(), format, source, region.Width,
+                           region.Height, [&] {
+                               auto result = read();
+                               if (!result) {
+                                   throw EStreamError("Internal error");
+                               }
+                               return std::move(*result);
+                           });
+}
+
+// The region's new pixels from the image file.
 TMemoryStream ReadRegionImage(TPodFile& opened, size_t texture, const TTextureRegion& region,
                               TImageFormat format, const std::string& path,
                               const std::string& remap) {
     return Concerning(path, [&] {
         TMemoryStream source;
         LoadImageFile(path, source);
-        std::optional<TMemoryStream> pixels = ReadRegionPixels(
-            opened.Stream, opened.Textures[texture], region, format, source, RemapMethod(remap));
-        if (!pixels) {
-            throw EStreamError("Internal error");
-        }
-        return std::move(*pixels);
+        const TPodTexture& page = opened.Textures[texture];
+        const std::optional<TRemapMethod> method = RemapMethod(remap);
+        return ReadRegionSayingRemap(page, region, format, source, method, [&] {
+            return ReadRegionPixels(opened.Stream, page, region, format, source, method);
+        });
     });
 }
 } // namespace
@@ -87,12 +103,11 @@ void ImportRegionCommand(const std::string& file, long long index, const std::st
         LoadImageFile(image, source);
         const TImageFormat read = chosen.value_or(
             ImageFormatOfContent(source.Memory(), static_cast<size_t>(source.Size())));
-        std::optional<TTextureBytes> bytes = ReadRegionImport(
-            opened.Stream, texture, chosenRegion.Region, read, source, RemapMethod(remap));
-        if (!bytes) {
-            throw EStreamError("Internal error"); // a remap chosen beforehand is never declined
-        }
-        return std::move(*bytes);
+        const std::optional<TRemapMethod> method = RemapMethod(remap);
+        const TTextureRegion& region = chosenRegion.Region;
+        return ReadRegionSayingRemap(texture, region, read, source, method, [&] {
+            return ReadRegionImport(opened.Stream, texture, region, read, source, method);
+        });
     });
     Concerning(TextureOfFile(file, chosenRegion.Texture), [&] {
         if (!WriteTextureBytes(opened.Stream, texture, page)) {

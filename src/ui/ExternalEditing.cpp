@@ -258,7 +258,8 @@ void TExternalEditing::Settle() {
 void TExternalEditing::CheckNow() {
     std::vector<TKey> keys;
     for (const auto& [key, session] : sessions_) {
-        if (HasUnreadChange(session, TFileStamp::Of(session.Path))) {
+        const TFileStamp now = TFileStamp::Of(session.Path);
+        if (HasUnreadChange(session, now) || HoldsOtherBytes(session, now)) {
             keys.push_back(key);
         }
     }
@@ -271,6 +272,16 @@ void TExternalEditing::CheckNow() {
 
 bool TExternalEditing::HasUnreadChange(const TSession& session, const TFileStamp& now) {
     return now.Exists && (session.Changed || now != session.ReadStamp);
+}
+
+bool TExternalEditing::HoldsOtherBytes(const TSession& session, const TFileStamp& now) {
+    // A save of the same size within the clock's tick (or on a file system that keeps coarse
+    // times) leaves the stamp as it was: before the content is discarded, the bytes decide.
+    if (!now.Exists || now.Size > imaging::MaxImageFileBytes) {
+        return false;
+    }
+    QFile file(session.Path);
+    return file.open(QIODevice::ReadOnly) && HashOf(file.readAll()) != session.KnownHash;
 }
 
 void TExternalEditing::ReadAndReport(const TKey& key, TSession& session) {

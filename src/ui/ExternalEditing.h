@@ -75,7 +75,8 @@ public:
 
     // Reads every file that changed since it was last read, at once, without waiting for it to
     // settle; each new content is reported. The window calls it before it closes or discards
-    // the content, so that a save just made in the editor is not lost.
+    // the content, so that a save just made in the editor is not lost: a file whose size and
+    // time are as they were is compared by its bytes.
     void CheckNow();
     // Stops every watch and removes the files and their folder.
     void StopAll();
@@ -135,6 +136,8 @@ private:
     static bool HoldsKnown(const TSession& session);
     // Whether the session's file, as it is now, holds a change not yet read.
     static bool HasUnreadChange(const TSession& session, const TFileStamp& now);
+    // Whether the file holds bytes other than those last written or reported, by its content.
+    static bool HoldsOtherBytes(const TSession& session, const TFileStamp& now);
     // Reads the session's file; reports its content when new.
     void ReadAndReport(const TKey& key, TSession& session);
 

@@ -194,20 +194,17 @@ void TModPackCommands::ReloadDocument() {
     // The node selected, as texture and rectangle numbers, selected again once loaded.
     int texture = -1;
     int rectangle = -1;
-    if (QTreeWidgetItem* node = window_.Tree->Selected()) {
-        if (QTreeWidgetItem* parent = node->parent()) {
-            rectangle = parent->indexOfChild(node);
-            node = parent;
+    if (const QModelIndex node = window_.Tree->Selected(); node.isValid()) {
+        if (TTreeView::IsRectangleNode(node)) {
+            rectangle = node.row();
         }
-        texture = window_.Tree->indexOfTopLevelItem(node);
+        texture = TTreeView::TextureNodeOf(node).row();
     }
     window_.OpenFile(window_.Document->Path());
-    QTreeWidgetItem* node = texture >= 0 ? window_.Tree->topLevelItem(texture) : nullptr;
-    if (node != nullptr && rectangle >= 0) {
-        node = node->child(rectangle);
-    }
-    if (node != nullptr) {
-        window_.Tree->setCurrentItem(node);
+    const QModelIndex node =
+        rectangle >= 0 ? window_.Tree->Child(texture, rectangle) : window_.Tree->Node(texture);
+    if (node.isValid()) {
+        window_.Tree->Select(node);
     }
 }
 

@@ -40,19 +40,11 @@ QString TPixelReadout::TextAt(QPoint point) const {
     if (!pixel) {
         return {};
     }
-    const QString colour = QStringLiteral("%1%2%3")
-                               .arg(pixel->Red, 2, 16, QLatin1Char('0'))
-                               .arg(pixel->Green, 2, 16, QLatin1Char('0'))
-                               .arg(pixel->Blue, 2, 16, QLatin1Char('0'))
-                               .toUpper();
-    QString text = QStringLiteral("%1, %2 (0-255: %3, %4)  #%5")
-                       .arg(x)
-                       .arg(y)
-                       .arg(RectangleScaleOf(x, texture.Width))
-                       .arg(RectangleScaleOf(y, texture.Height))
-                       .arg(colour);
+    QString text = QString::asprintf(
+        "%d, %d (0-255: %d, %d)  #%02X%02X%02X", x, y, RectangleScaleOf(x, texture.Width),
+        RectangleScaleOf(y, texture.Height), pixel->Red, pixel->Green, pixel->Blue);
     if (pixel->Index) {
-        text += QStringLiteral("  index %1").arg(*pixel->Index);
+        text += QStringLiteral("  index ") + QString::number(*pixel->Index);
     }
     return text;
 }

@@ -7,13 +7,33 @@ TTextField::TTextField(const QString& widest, QWidget* parent)
     : QWidget(parent),
       size_(fontMetrics().horizontalAdvance(widest) + 8, fontMetrics().height() + 2) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The field paints all of its rectangle itself: a new text repaints the field alone, not
+    // the status bar and the window behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    frame_.setSingleShot(true);
+    frame_.setInterval(FrameMilliseconds);
+    connect(&frame_, &QTimer::timeout, this, [this] {
+        if (waiting_) {
+            waiting_ = false;
+            update();
+            frame_.start();
+        }
+    });
 }
 
 void TTextField::setText(const QString& text) {
-    if (text != text_) {
-        text_ = text;
-        update();
+    if (text == text_) {
+        return;
     }
+    text_ = text;
+    // A text after a quiet spell shows at once; texts that come faster than frames (the mouse
+    // moving over the page) show the last of them once a frame.
+    if (frame_.isActive()) {
+        waiting_ = true;
+        return;
+    }
+    update();
+    frame_.start();
 }
 
 QSize TTextField::sizeHint() const {
@@ -22,8 +42,11 @@ QSize TTextField::sizeHint() const {
 
 void TTextField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    // One line from a point on its baseline, centred vertically: no layout of a box of text.
+    const QFontMetrics metrics = fontMetrics();
+    painter.drawText(QPoint(4, (height() - metrics.height()) / 2 + metrics.ascent()), text_);
 }
 
 TStatusLine::TStatusLine(QWidget* parent)

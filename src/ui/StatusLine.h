@@ -7,14 +7,18 @@
 //   statusLine->SetZoom(2);                       // "200%"
 
 #include <QStatusBar>
+#include <QTimer>
 
 class QLabel;
 
 // A line of text of a fixed width that a new text only repaints: a label would also lay the
-// status bar out again, on every mouse move of the pixel read-out.
+// status bar out again, on every mouse move of the pixel read-out. It repaints at most once a
+// frame: text() is always the newest text, the field shows it within a frame.
 class TTextField : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int FrameMilliseconds = 16;
+
     // widest: the widest text it shows.
     explicit TTextField(const QString& widest, QWidget* parent = nullptr);
 
@@ -28,6 +32,9 @@ protected:
 private:
     QString text_;
     QSize size_;
+    // Runs for a frame after each repaint; a text set meanwhile waits for its end.
+    QTimer frame_;
+    bool waiting_ = false;
 };
 
 class TStatusLine : public QStatusBar {

@@ -3,11 +3,14 @@
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <utility>
 
 #include "ui/WidgetColours.h"
 
-TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
-    setColumnCount(1);
+TTreeView::TTreeView(QWidget* parent) : QTreeView(parent), model_(new TTextureTreeModel(this)) {
+    setModel(model_);
     setHeaderHidden(true);
     header()->setStretchLastSection(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -16,46 +19,69 @@ TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
     setAllColumnsShowFocus(true);
     setUniformRowHeights(true);
     KeepSelectionVisibleWithoutFocus(*this);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, &TTreeView::ReportSelection);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TTreeView::ReportSelection);
 }
 
 TTreeView::~TTreeView() {
-    // The tree widget's own destruction may still change the selection; report nothing then.
-    disconnect(this, &QTreeWidget::itemSelectionChanged, this, &TTreeView::ReportSelection);
+    // The view's own destruction may still change the selection; report nothing then.
+    disconnect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+               &TTreeView::ReportSelection);
 }
 
-QTreeWidgetItem* TTreeView::NewNode(const QString& text, int data, QTreeWidgetItem* parent) {
-    auto* node = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem();
-    node->setText(0, text);
-    node->setData(0, Qt::UserRole, data);
-    return node;
+void TTreeView::AddNodes(std::vector<TTreeNode> nodes) {
+    model_->AddNodes(std::move(nodes));
 }
 
-int TTreeView::NodeData(const QTreeWidgetItem* node) {
-    return node->data(0, Qt::UserRole).toInt();
+int TTreeView::NodeCount() const {
+    return model_->NodeCount();
 }
 
-void TTreeView::MarkChanged(QTreeWidgetItem* node, bool changed) {
-    QFont font = node->font(0);
-    if (font.bold() == changed) {
-        return;
-    }
-    font.setBold(changed);
-    node->setFont(0, font);
-    node->setToolTip(0, changed ? QStringLiteral("Changed since the file was saved") : QString());
+QModelIndex TTreeView::Node(int texture) const {
+    return model_->index(texture, 0);
 }
 
-bool TTreeView::IsMarkedChanged(const QTreeWidgetItem* node) {
-    return node->font(0).bold();
+QModelIndex TTreeView::Child(int texture, int rect) const {
+    const QModelIndex node = Node(texture);
+    return node.isValid() ? model_->index(rect, 0, node) : QModelIndex();
 }
 
-QTreeWidgetItem* TTreeView::Selected() const {
-    const QList<QTreeWidgetItem*> items = selectedItems();
-    return items.isEmpty() ? nullptr : items.first();
+int TTreeView::NodeData(const QModelIndex& node) {
+    return node.data(Qt::UserRole).toInt();
+}
+
+QString TTreeView::NodeText(const QModelIndex& node) {
+    return node.data(Qt::DisplayRole).toString();
+}
+
+QModelIndex TTreeView::TextureNodeOf(const QModelIndex& node) {
+    const QModelIndex parent = node.parent();
+    return parent.isValid() ? parent : node;
+}
+
+void TTreeView::MarkChanged(int texture, bool changed) {
+    model_->MarkChanged(texture, changed);
+}
+
+bool TTreeView::IsMarkedChanged(const QModelIndex& node) {
+    return node.data(Qt::FontRole).value<QFont>().bold();
+}
+
+void TTreeView::MarkChangedAgainstStock(int texture, bool changed) {
+    model_->MarkChangedAgainstStock(texture, changed);
+}
+
+QModelIndex TTreeView::Selected() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? QModelIndex() : rows.first();
+}
+
+void TTreeView::Select(const QModelIndex& node) {
+    setCurrentIndex(node);
 }
 
 void TTreeView::Clear() {
-    clear();
+    model_->Clear();
     // Removing the selected node empties the selection; make sure the change is reported.
     ReportSelection();
 }
@@ -73,28 +99,29 @@ void TTreeView::EndUpdate() {
 }
 
 void TTreeView::ReportSelection() {
-    QTreeWidgetItem* node = Selected();
-    if (node == lastSelected_) {
+    const QModelIndex node = Selected();
+    if (node.isValid() == reportedNode_ && node == lastSelected_) {
         return;
     }
     lastSelected_ = node;
+    reportedNode_ = node.isValid();
     emit SelectedChanged(node);
 }
 
 void TTreeView::contextMenuEvent(QContextMenuEvent* event) {
     // From the keyboard the menu belongs to the current node and opens below it; from the
     // mouse to the node under the pointer.
-    QTreeWidgetItem* node = nullptr;
+    QModelIndex node;
     QPoint at = event->pos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        node = currentItem();
-        if (node != nullptr) {
-            at = visualItemRect(node).bottomLeft();
+        node = currentIndex();
+        if (node.isValid()) {
+            at = visualRect(node).bottomLeft();
         }
     } else {
-        node = itemAt(event->pos());
+        node = indexAt(event->pos());
     }
-    if (node == nullptr) {
+    if (!node.isValid()) {
         event->ignore();
         return;
     }

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QTreeWidgetItem>
 #include <QUndoStack>
 #include <QWindow>
 
@@ -116,7 +115,7 @@ TMainForm::TMainForm(QWidget* parent)
     ConnectDocument();
     new TPixelReadout(*Preview, *StatusBar, *Document, [this] {
         int index = -1;
-        return textureShown_ && SelectedTexture(index) != nullptr ? index : -1;
+        return textureShown_ && SelectedTexture(index).isValid() ? index : -1;
     });
     ShowFileInBars();
     Workspace = new TWorkspace(*this);
@@ -192,7 +191,7 @@ void TMainForm::ConnectActions() {
             [this] { Guarded([this] { ExpoDialogTypeChange(); }); });
     TexsTreeView->setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(TexsTreeView, &TTreeView::NodeMenuRequested, this,
-            [this](QTreeWidgetItem* node, const QPoint& globalPos) {
+            [this](const QModelIndex& node, const QPoint& globalPos) {
                 Guarded([&] { TexsTreeViewMenu(node, globalPos); });
             });
 }
@@ -222,7 +221,7 @@ void TMainForm::ConnectDocument() {
     // The tree shows the selected node; another node starts at 1:1 (Import showing the
     // texture again, and a click on the picture selecting a node, keep the zoom).
     connect(TexsTreeView, &TTreeView::SelectedChanged, this,
-            [this](QTreeWidgetItem* node) { Guarded([&] { TexsTreeViewChange(node); }); });
+            [this](const QModelIndex& node) { Guarded([&] { TexsTreeViewChange(node); }); });
     connect(TexsTreeView, &TTreeView::SelectedChanged, Preview, [this] {
         if (!keepZoom_) {
             Preview->ActualSize();
@@ -440,30 +439,25 @@ void TMainForm::ShowOpenedFile() {
     }
     // One node per texture, its rectangles under it; built whole, then inserted at once.
     const TPodTextures& textures = Document->Textures();
-    QList<QTreeWidgetItem*> nodes;
-    nodes.reserve(static_cast<qsizetype>(textures.size()));
-    try {
-        for (size_t i = 0; i < textures.size(); ++i) {
-            const int data = static_cast<int>(i);
-            QTreeWidgetItem* node = TTreeView::NewNode(Document->TextureName(data), data);
-            nodes.append(node);
-            for (const TPodTextureRect& rect : textures[i].Rects) {
-                TTreeView::NewNode(RectangleName(rect), data, node);
-            }
+    std::vector<TTreeNode> nodes(textures.size());
+    for (size_t i = 0; i < textures.size(); ++i) {
+        TTreeNode& node = nodes[i];
+        node.Data = static_cast<int>(i);
+        node.Text = Document->TextureName(node.Data);
+        node.Children.reserve(static_cast<qsizetype>(textures[i].Rects.size()));
+        for (const TPodTextureRect& rect : textures[i].Rects) {
+            node.Children.append(RectangleName(rect));
         }
-    } catch (...) {
-        qDeleteAll(nodes);
-        throw;
     }
-    TexsTreeView->addTopLevelItems(nodes);
+    TexsTreeView->AddNodes(std::move(nodes));
 }
 
-void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
+void TMainForm::TexsTreeViewChange(const QModelIndex& node) {
     InfoMemo->Clear();
     Preview->Clear();
     PaletteView->Clear();
     PaletteView->hide();
-    if (node == nullptr) {
+    if (!node.isValid()) {
         return;
     }
     const int index = TTreeView::NodeData(node);
@@ -478,8 +472,8 @@ void TMainForm::TexsTreeViewChange(QTreeWidgetItem* node) {
     InfoMemo->Add(QString());
     const TPodTexture& texture = Document->Texture(index);
     const TPodTextureRect* rect = nullptr;
-    if (QTreeWidgetItem* parent = node->parent()) {
-        rect = &texture.Rects.at(static_cast<size_t>(parent->indexOfChild(node)));
+    if (TTreeView::IsRectangleNode(node)) {
+        rect = &texture.Rects.at(static_cast<size_t>(node.row()));
     }
     for (const QString& line :
          rect != nullptr ? RectangleDetailLines(*rect) : TextureDetailLines(texture)) {
@@ -508,9 +502,9 @@ void TMainForm::ShowTextureChange(int texture, bool paletteChanged) {
         steppedTexture_ = texture;
         steppedPalette_ = paletteChanged;
     }
-    QTreeWidgetItem* node = TexsTreeView->Selected();
+    const QModelIndex node = TexsTreeView->Selected();
     int shown = 0;
-    if (node == nullptr || SelectedTexture(shown) == nullptr) {
+    if (!node.isValid() || !SelectedTexture(shown).isValid()) {
         return;
     }
     if (shown != texture && !(paletteChanged && Document->SharePalette(shown, texture))) {
@@ -523,32 +517,29 @@ void TMainForm::ShowTextureChange(int texture, bool paletteChanged) {
     TexsTreeViewChange(node);
 }
 
-QTreeWidgetItem* TMainForm::SelectedTexture(int& textureIndex) const {
-    QTreeWidgetItem* node = TexsTreeView->Selected();
-    if (node == nullptr) {
-        return nullptr;
-    }
-    while (node->parent() != nullptr) {
-        node = node->parent();
+QModelIndex TMainForm::SelectedTexture(int& textureIndex) const {
+    const QModelIndex node = TTreeView::TextureNodeOf(TexsTreeView->Selected());
+    if (!node.isValid()) {
+        return {};
     }
     const int index = TTreeView::NodeData(node);
     if (!Document->HasTexture(index)) {
-        return nullptr;
+        return {};
     }
     textureIndex = index;
     return node;
 }
 
-QTreeWidgetItem* TMainForm::ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex) {
+QModelIndex TMainForm::ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex) {
     int index = 0;
-    QTreeWidgetItem* node = SelectedTexture(index);
-    if (node == nullptr) {
-        return nullptr;
+    const QModelIndex node = SelectedTexture(index);
+    if (!node.isValid()) {
+        return {};
     }
     DropMissingInitialDir(dialog);
-    ProposePicture(dialog, node->text(0));
+    ProposePicture(dialog, TTreeView::NodeText(node));
     if (!dialog.Execute()) {
-        return nullptr;
+        return {};
     }
     RememberPictureDialog(dialog);
     textureIndex = index;
@@ -565,7 +556,7 @@ void TMainForm::ExpoDialogTypeChange() {
 
 void TMainForm::ExpoButtonClick() {
     int index = 0;
-    if (ChooseFileForSelectedTexture(*ExpoDialog, index) == nullptr) {
+    if (!ChooseFileForSelectedTexture(*ExpoDialog, index).isValid()) {
         return;
     }
     TMemoryStream file;
@@ -577,8 +568,9 @@ void TMainForm::ExpoButtonClick() {
 
 void TMainForm::ImpoButtonClick() {
     int index = 0;
-    QTreeWidgetItem* node = ChooseFileForSelectedTexture(*ImpoDialog, index);
-    if (node == nullptr) {
+    // Kept as a persistent index: the remap question runs the event loop.
+    const QPersistentModelIndex node = ChooseFileForSelectedTexture(*ImpoDialog, index);
+    if (!node.isValid()) {
         return;
     }
     TMemoryStream file;
@@ -693,42 +685,42 @@ void TMainForm::StepAndShow(const std::function<void()>& step) {
     // A texture whose palette came back with the step shows it already.
     int shown = -1;
     if (steppedTexture_ < 0 ||
-        (SelectedTexture(shown) != nullptr &&
+        (SelectedTexture(shown).isValid() &&
          (shown == steppedTexture_ ||
           (steppedPalette_ && Document->SharePalette(shown, steppedTexture_))))) {
         return;
     }
     // The user sees what came back: the texture's node, scrolled into view.
-    if (QTreeWidgetItem* node = TexsTreeView->topLevelItem(steppedTexture_);
-        node != nullptr && TTreeView::NodeData(node) == steppedTexture_) {
-        TexsTreeView->setCurrentItem(node);
-        TexsTreeView->scrollToItem(node);
+    if (const QModelIndex node = TexsTreeView->Node(steppedTexture_);
+        node.isValid() && TTreeView::NodeData(node) == steppedTexture_) {
+        TexsTreeView->Select(node);
+        TexsTreeView->scrollTo(node);
     }
 }
 
 void TMainForm::MarkTexture(int texture, bool changed) {
-    QTreeWidgetItem* node = TexsTreeView->topLevelItem(texture);
-    if (node != nullptr && TTreeView::NodeData(node) == texture) {
-        TTreeView::MarkChanged(node, changed);
+    const QModelIndex node = TexsTreeView->Node(texture);
+    if (node.isValid() && TTreeView::NodeData(node) == texture) {
+        TexsTreeView->MarkChanged(texture, changed);
     }
 }
 
-void TMainForm::TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos) {
-    if (node == nullptr) {
+void TMainForm::TexsTreeViewMenu(const QModelIndex& node, const QPoint& globalPos) {
+    if (!node.isValid()) {
         return;
     }
     // The menu acts on the node it was opened on, shown as the selection.
     if (TexsTreeView->Selected() != node) {
-        TexsTreeView->setCurrentItem(node);
+        TexsTreeView->Select(node);
     }
     // A rectangle's node offers the rectangle's commands; the page's stay on the texture's.
-    (node->parent() != nullptr ? RegionMenu : TextureMenu)->popup(globalPos);
+    (TTreeView::IsRectangleNode(node) ? RegionMenu : TextureMenu)->popup(globalPos);
 }
 
 void TMainForm::EditExternallyClick() {
     int index = 0;
     // As Export: only the texture whose preview is shown.
-    if (SelectedTexture(index) == nullptr || !textureShown_) {
+    if (!SelectedTexture(index).isValid() || !textureShown_) {
         return;
     }
     const bool wasEditing = ExternalEditing->IsEditing(index);
@@ -867,13 +859,12 @@ void TMainForm::dropEvent(QDropEvent* event) {
 // the rectangle (TPodDocument::Region), the one the outline shows.
 
 bool TMainForm::SelectedRectangle(int& textureIndex, int& rectIndex) const {
-    QTreeWidgetItem* node = TexsTreeView->Selected();
+    const QModelIndex node = TexsTreeView->Selected();
     int index = 0;
-    if (!textureShown_ || node == nullptr || node->parent() == nullptr ||
-        SelectedTexture(index) == nullptr) {
+    if (!textureShown_ || !TTreeView::IsRectangleNode(node) || !SelectedTexture(index).isValid()) {
         return false;
     }
-    const int rect = node->parent()->indexOfChild(node);
+    const int rect = node.row();
     if (rect < 0 || static_cast<size_t>(rect) >= Document->Texture(index).Rects.size()) {
         return false;
     }
@@ -884,23 +875,26 @@ bool TMainForm::SelectedRectangle(int& textureIndex, int& rectIndex) const {
 
 void TMainForm::PreviewClick(int x, int y) {
     int index = 0;
-    QTreeWidgetItem* textureNode = SelectedTexture(index);
-    if (textureNode == nullptr || !textureShown_) {
+    const QModelIndex textureNode = SelectedTexture(index);
+    if (!textureNode.isValid() || !textureShown_) {
         return;
     }
     const TPodTexture& texture = Document->Texture(index);
     const std::optional<size_t> rect = SmallestRectangleAt(texture, x, y);
-    QTreeWidgetItem* node = textureNode;
-    if (rect && static_cast<int>(*rect) < textureNode->childCount()) {
-        node = textureNode->child(static_cast<int>(*rect));
+    QModelIndex node = textureNode;
+    if (const QModelIndex child =
+            rect ? TexsTreeView->model()->index(static_cast<int>(*rect), 0, textureNode)
+                 : QModelIndex();
+        child.isValid()) {
+        node = child;
     }
     {
         keepZoom_ = true;
         TScopeExit zoomKept([this] { keepZoom_ = false; });
         if (TexsTreeView->Selected() != node) {
-            TexsTreeView->setCurrentItem(node);
+            TexsTreeView->Select(node);
         }
-        TexsTreeView->scrollToItem(node);
+        TexsTreeView->scrollTo(node);
     }
     if (rect) {
         const TPodTextureRect& chosen = texture.Rects[*rect];

@@ -28,6 +28,7 @@
 // OnAskSaveChanges, OnAskReplaceChangedFile, OnAskEditorCommand, OnAskRemap) and the editor's
 // start replaced (OnLaunchEditor), so no test ever waits on a modal window.
 
+#include <QModelIndex>
 #include <QString>
 #include <QWidget>
 
@@ -41,7 +42,6 @@
 #include "ui/MainFormMenus.h"
 #include "ui/WindowQuestions.h"
 
-class QTreeWidgetItem;
 class TExternalEditing;
 class TModPackCommands;
 class TFolderCommands;
@@ -98,7 +98,7 @@ public slots:
     void ExitButtonClick();
     void OpenButtonClick();
     // node: the newly selected node, or none.
-    void TexsTreeViewChange(QTreeWidgetItem* node);
+    void TexsTreeViewChange(const QModelIndex& node);
     void ImpoButtonClick();
     void ImpoDialogTypeChange();
     void ExpoButtonClick();
@@ -133,7 +133,7 @@ public slots:
     // Runs in the guard.
     void OpenFile(const QString& path);
     // The menu of a tree node: selects it and offers the commands on its texture.
-    void TexsTreeViewMenu(QTreeWidgetItem* node, const QPoint& globalPos);
+    void TexsTreeViewMenu(const QModelIndex& node, const QPoint& globalPos);
     // The editor saved content in the file of texture: imported as Import does.
     void ExternalFileSaved(int texture, const QByteArray& content);
     // The editor saved content in the file of rectangle rect of texture: imported into its
@@ -178,8 +178,8 @@ private:
     // The file in the caption, the recent files and the status bar (why Save is not offered).
     void ShowFileInBars();
 
-    // The selected node's texture node and index, or null.
-    QTreeWidgetItem* SelectedTexture(int& textureIndex) const;
+    // The selected node's texture node and index, or an invalid index.
+    QModelIndex SelectedTexture(int& textureIndex) const;
     // Whether the selected node is a rectangle's whose texture is shown; then its texture's
     // index and its own index in the texture's list.
     bool SelectedRectangle(int& textureIndex, int& rectIndex) const;
@@ -192,8 +192,8 @@ private:
 
     // The start Import and Export share: prepares dialog for the selected texture, proposing
     // the texture's picture (PictureDialogs), and shows it; the texture's node and index once
-    // the user confirmed a file, else null.
-    QTreeWidgetItem* ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
+    // the user confirmed a file, else an invalid index.
+    QModelIndex ChooseFileForSelectedTexture(TFileDialog& dialog, int& textureIndex);
     // Asks how a true-colour image comes onto texture index (OnAskRemap).
     std::optional<TRemapMethod> AskRemapMethod(int index, const QString& refusal);
     // Whether the content may be discarded: nothing unsaved, or the user saved or discarded it.

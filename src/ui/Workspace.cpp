@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
-#include <QTreeWidgetItem>
 
 #include <exception>
 
@@ -34,14 +33,9 @@ const QString GameFolderKey = QStringLiteral("Workspace/Folder");
 
 // The texture index of the tree's selected node (a rectangle's is its texture's), or -1.
 int SelectedTextureOf(const TTreeView& tree) {
-    QTreeWidgetItem* node = tree.Selected();
-    while (node != nullptr && node->parent() != nullptr) {
-        node = node->parent();
-    }
-    return node != nullptr ? TTreeView::NodeData(node) : -1;
+    const QModelIndex node = TTreeView::TextureNodeOf(tree.Selected());
+    return node.isValid() ? TTreeView::NodeData(node) : -1;
 }
-
-const QColor ChangedColour(0xff, 0xd8, 0xa8);
 
 } // namespace
 
@@ -250,9 +244,9 @@ void TWorkspace::OpenTexture(const QString& path, int texture) {
         return; // not opened (kept unsaved changes, or could not be read): the gallery stays
     }
     ShowGallery(false);
-    if (QTreeWidgetItem* node = form_.TexsTreeView->topLevelItem(texture)) {
-        form_.TexsTreeView->setCurrentItem(node);
-        form_.TexsTreeView->scrollToItem(node);
+    if (const QModelIndex node = form_.TexsTreeView->Node(texture); node.isValid()) {
+        form_.TexsTreeView->Select(node);
+        form_.TexsTreeView->scrollTo(node);
         form_.TexsTreeView->setFocus();
     }
 }
@@ -310,11 +304,8 @@ int TWorkspace::DifferenceOfNode(int texture) const {
 
 void TWorkspace::MarkChangedNodes() {
     TTreeView& tree = *form_.TexsTreeView;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        QTreeWidgetItem* node = tree.topLevelItem(i);
-        const bool changed = DifferenceOfNode(i) >= 0;
-        node->setBackground(0, changed ? QBrush(ChangedColour) : QBrush());
-        node->setToolTip(0, changed ? QStringLiteral("Changed against stock") : QString());
+    for (int i = 0; i < tree.NodeCount(); ++i) {
+        tree.MarkChangedAgainstStock(i, DifferenceOfNode(i) >= 0);
     }
 }
 

@@ -249,10 +249,19 @@ TEST(CliRegions, APalettedRegionKeepsItsPalette) {
     }
     const std::string image = f.dir.File("centre.tga");
     WriteFile(image, tga);
+    // Refused as a plain import refuses it, saying how it would come in.
+    const std::string refusal = ": Unsupported image file (required: Uncompressed PAL888); a "
+                                "true-colour image comes onto a paletted texture with --remap "
+                                "nearest or --remap dither\n";
     const Result refused = Cli(f.dir, {"import", f.file, "0", image, "--rect", "2"});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err, "velvane-cli: " + image +
-                               ": Unsupported image file (required: Uncompressed PAL888)\n");
+    EXPECT_EQ(refused.err, "velvane-cli: " + image + refusal);
+    ASSERT_EQ(Cli(f.dir, {"export-all", f.file, f.folder, "--rects"}).code, 0);
+    WriteFile(f.Image("centre.tga"), tga);
+    const Result all = Cli(f.dir, {"import-all", f.file, f.folder, "--rects"});
+    EXPECT_EQ(all.code, 1);
+    EXPECT_EQ(all.err, "velvane-cli: " + f.Image("centre.tga") + refusal);
+    EXPECT_EQ(ReadFile(f.file), f.bytes);
     const std::string out = f.dir.File("out.bl3");
     const Result mapped = Cli(f.dir, {"import", f.file, "0", image, "--rect", "2", "--remap",
                                       "nearest", "--output", out});

@@ -17,7 +17,7 @@ protected:
     // The marks of the top-level nodes, as a string of 0 and 1.
     std::string Marks() const {
         std::string marks;
-        for (int i = 0; i < form->TexsTreeView->topLevelItemCount(); ++i) {
+        for (int i = 0; i < form->TexsTreeView->NodeCount(); ++i) {
             marks += TTreeView::IsMarkedChanged(Node(i)) ? '1' : '0';
         }
         return marks;
@@ -92,7 +92,7 @@ TEST_F(ChangedMarksTest, UndoAndRedoSelectTheTextureTheyWrite) {
     struct Step {
         const char* what;
         bool undo;
-        QTreeWidgetItem* selected;
+        QModelIndex selected;
     };
     // A rectangle of the texture written shows that texture already: it stays selected.
     Select(Child(0, 1));

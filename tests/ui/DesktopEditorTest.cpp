@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "ui/CommandLine.h"
 #include "ui/HelpDialogs.h"
 #include "ui/RecentFiles.h"
+#include "ui/StatusLine.h"
 #include "ui/TexturePreview.h"
 
 namespace {
@@ -112,7 +114,7 @@ TEST_F(DesktopEditorTest, TheCaptionNamesTheFileCloseLetsGoOfItAndQuitClosesTheW
     Key(Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(asked, QStringList({"track.bl4", "track.bl4"}));
     EXPECT_EQ(Caption(), "Velvane (experimental)");
-    EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->TexsTreeView->NodeCount(), 0);
     EXPECT_TRUE(form->OpenEdit->text().isEmpty());
     EXPECT_EQ(Enabled(), "10000");
     EXPECT_FALSE(form->CloseAction->isEnabled());
@@ -393,6 +395,43 @@ TEST_F(DesktopEditorTest, EachFileOnTheCommandLineOpensInAWindowOfItsOwn) {
     second->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
+}
+
+// The pixel read-out's field: a text after a quiet spell is painted at once; texts that come
+// faster than frames are painted once a frame, the last of them included.
+TEST(TextFieldTest, TextsFasterThanFramesArePaintedOnceAFrameTheLastIncluded) {
+    TTextField field(QStringLiteral("255, 255"));
+    struct TPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    field.installEventFilter(&paints);
+    field.show();
+    QApplication::processEvents();
+    const auto settle = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 4 * TTextField::FrameMilliseconds) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    settle();
+    const int shown = paints.count;
+    field.setText(QStringLiteral("1, 1"));
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, shown + 1);
+    field.setText(QStringLiteral("2, 2"));
+    field.setText(QStringLiteral("3, 3"));
+    EXPECT_EQ(field.text(), "3, 3");
+    settle();
+    EXPECT_EQ(paints.count, shown + 2);
+    // The same text again paints nothing.
+    field.setText(QStringLiteral("3, 3"));
+    settle();
+    EXPECT_EQ(paints.count, shown + 2);
 }
 
 } // namespace

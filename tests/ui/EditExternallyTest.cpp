@@ -221,11 +221,11 @@ TEST_F(EditExternallyTest, ATrueColourSaveForAPalettedTextureAsksOnceAnEditingSe
 
 TEST_F(EditExternallyTest, TheTexturesMenuOffersItsCommands) {
     // A right click on texture 1's node selects it and opens its menu.
-    QTreeWidget& tree = *form->TexsTreeView;
-    const QPoint at = tree.visualItemRect(Node(1)).center();
+    TTreeView& tree = *form->TexsTreeView;
+    const QPoint at = tree.visualRect(Node(1)).center();
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree.viewport(), &click);
-    EXPECT_EQ(tree.currentItem(), Node(1));
+    EXPECT_EQ(tree.currentIndex(), Node(1));
     EXPECT_TRUE(form->TextureMenu->isVisible());
     EXPECT_TRUE(form->EditExternallyAction->isEnabled());
     EXPECT_EQ(form->EditExternallyAction->shortcut(), QKeySequence("Ctrl+E"));
@@ -236,7 +236,7 @@ TEST_F(EditExternallyTest, TheTexturesMenuOffersItsCommands) {
 
     // From the keyboard, the current node's menu (a rectangle's: its own); Export and Import
     // run as their buttons do, on the whole page.
-    tree.setCurrentItem(Child(0, 2));
+    tree.Select(Child(0, 2));
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
     QApplication::sendEvent(tree.viewport(), &key);
     EXPECT_TRUE(form->RegionMenu->isVisible());
@@ -267,7 +267,7 @@ TEST_F(EditExternallyTest, TheTexturesMenuOffersItsCommands) {
 }
 
 TEST_F(EditExternallyTest, NothingIsHandedOverWithoutAShownTextureOrWhenTheEditorFails) {
-    Select(nullptr);
+    Select(QModelIndex());
     form->EditExternallyClick();
     EXPECT_TRUE(launched.isEmpty());
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -126,6 +127,25 @@ TEST_F(ExternalEditingTest, CheckNowReadsAChangedFileWithoutWaiting) {
     editing.SetSettleInterval(60000);
     const QString path = editing.Begin(5, "now.png", "old");
     Save(path, "new");
+    editing.CheckNow();
+    EXPECT_EQ(reports, std::vector<Report>({{5, "new"}}));
+    editing.CheckNow();
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+// A save that keeps the file's size and time (made within one tick of the clock, or on a file
+// system of coarse times) is still read before the content is discarded.
+TEST_F(ExternalEditingTest, CheckNowReadsASaveThatKeptTheSizeAndTime) {
+    editing.SetSettleInterval(60000);
+    const QString path = editing.Begin(5, "same.png", "old");
+    const QDateTime handedOut = QFileInfo(path).lastModified();
+    Save(path, "new");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(handedOut, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(path).lastModified(), handedOut);
     editing.CheckNow();
     EXPECT_EQ(reports, std::vector<Report>({{5, "new"}}));
     editing.CheckNow();

@@ -172,7 +172,7 @@ TEST_F(GalleryTest, DoubleClickOpensTheFileAtTheTextureMarkedAndTheViewsSwitchBa
     EXPECT_TRUE(form->MainPanel->isVisible());
     EXPECT_FALSE(Gallery().isVisible());
     // The changed texture is marked in the tree, and its menu's Compare is offered.
-    EXPECT_NE(Node(1)->background(0), Node(0)->background(0));
+    EXPECT_NE(Node(1).data(Qt::BackgroundRole), Node(0).data(Qt::BackgroundRole));
     EXPECT_TRUE(Workspace().CompareAction->isEnabled());
 
     Workspace().GalleryAction->trigger();
@@ -264,7 +264,7 @@ TEST_F(GalleryTest, CancelledIndexLeavesTheWindowUsable) {
 
     // The window goes on: a file opens in the file view, and the folder opens whole again.
     Open(Path(QStringLiteral("many/track00.bl4")));
-    EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
+    EXPECT_EQ(form->TexsTreeView->NodeCount(), 2);
     OpenFolder(Path(QStringLiteral("many")));
     EXPECT_EQ(Gallery().Model->rowCount(), 120);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();

@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTreeWidgetItem>
 #include <QWindow>
 
 #include <memory>
@@ -170,19 +169,18 @@ protected:
         qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
     }
 
-    void Select(QTreeWidgetItem* node) {
-        if (node == nullptr) {
+    void Select(const QModelIndex& node) {
+        if (!node.isValid()) {
             form->TexsTreeView->clearSelection();
         } else {
-            form->TexsTreeView->setCurrentItem(node);
+            form->TexsTreeView->Select(node);
         }
     }
 
-    QTreeWidgetItem* Node(int texture) const { return form->TexsTreeView->topLevelItem(texture); }
+    QModelIndex Node(int texture) const { return form->TexsTreeView->Node(texture); }
 
-    QTreeWidgetItem* Child(int texture, int rect) const {
-        QTreeWidgetItem* node = Node(texture);
-        return node != nullptr ? node->child(rect) : nullptr;
+    QModelIndex Child(int texture, int rect) const {
+        return form->TexsTreeView->Child(texture, rect);
     }
 
     QStringList MemoLines() const { return form->InfoMemo->Lines(); }

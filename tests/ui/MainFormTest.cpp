@@ -50,7 +50,7 @@ TEST_F(MainFormTest, StartsEmptyWithOnlyOpenEnabled) {
     EXPECT_TRUE(form->ExitButton->isEnabled());
     EXPECT_FALSE(form->ExitButton->isVisible());
     EXPECT_TRUE(form->OpenEdit->text().isEmpty());
-    EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->TexsTreeView->NodeCount(), 0);
     EXPECT_TRUE(MemoLines().isEmpty());
     EXPECT_EQ(form->ViewImage->Picture(), nullptr);
     EXPECT_EQ(form->RectImage->Picture(), nullptr);

@@ -44,15 +44,15 @@ TEST_F(MainFormTest, OpenShowsTheReportTreeAndEnablesDumpAndSave) {
                            "  Size       : $" + Hex(size) + " (" + Grouped(size) + " Bytes)", "",
                            "  Typ: Circuit", "  Ver: 4", "  Ext: '.bl4'", "  Key: $00004B21",
                            "  Len: $00001000"}));
-    ASSERT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
-    EXPECT_EQ(Node(0)->text(0), "track.bl4.0");
-    EXPECT_EQ(Node(1)->text(0), "track.bl4.1");
-    ASSERT_EQ(Node(0)->childCount(), 3);
-    EXPECT_EQ(Node(1)->childCount(), 0);
-    EXPECT_EQ(Child(0, 0)->text(0), "brick.tga");
-    EXPECT_EQ(Child(0, 1)->text(0), "wall.tga");
-    EXPECT_EQ(Child(0, 2)->text(0), "wall.tga");
-    for (QTreeWidgetItem* node : {Node(0), Child(0, 0), Child(0, 1), Child(0, 2)}) {
+    ASSERT_EQ(form->TexsTreeView->NodeCount(), 2);
+    EXPECT_EQ(TTreeView::NodeText(Node(0)), "track.bl4.0");
+    EXPECT_EQ(TTreeView::NodeText(Node(1)), "track.bl4.1");
+    ASSERT_EQ(form->TexsTreeView->model()->rowCount(Node(0)), 3);
+    EXPECT_EQ(form->TexsTreeView->model()->rowCount(Node(1)), 0);
+    EXPECT_EQ(TTreeView::NodeText(Child(0, 0)), "brick.tga");
+    EXPECT_EQ(TTreeView::NodeText(Child(0, 1)), "wall.tga");
+    EXPECT_EQ(TTreeView::NodeText(Child(0, 2)), "wall.tga");
+    for (const QModelIndex& node : {Node(0), Child(0, 0), Child(0, 1), Child(0, 2)}) {
         EXPECT_EQ(TTreeView::NodeData(node), 0);
     }
     EXPECT_EQ(TTreeView::NodeData(Node(1)), 1);
@@ -109,7 +109,7 @@ TEST_F(MainFormTest, CancellingOpenKeepsTheOpenFile) {
     Cancel(*form->OpenDialog);
     Click(form->OpenButton);
     EXPECT_EQ(MemoLines(), lines);
-    EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
+    EXPECT_EQ(form->TexsTreeView->NodeCount(), 2);
     EXPECT_NE(form->ViewImage->Picture(), nullptr);
     EXPECT_EQ(Enabled(), "11111");
     EXPECT_EQ(form->OpenEdit->text(), "track.bl4");
@@ -142,7 +142,7 @@ TEST_F(MainFormTest, AFailedLoadAfterAGoodOneLeavesOnlyOpen) {
         EXPECT_EQ(errors, QStringList({c.message}));
         EXPECT_EQ(Enabled(), "10000");
         EXPECT_TRUE(MemoLines().isEmpty());
-        EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 0);
+        EXPECT_EQ(form->TexsTreeView->NodeCount(), 0);
         EXPECT_TRUE(form->TexsTreeView->updatesEnabled());
         EXPECT_TRUE(form->Document->Textures().empty());
         EXPECT_EQ(form->ViewImage->Picture(), nullptr);
@@ -164,7 +164,7 @@ TEST_F(MainFormTest, AScanErrorKeepsTheReportAndAllowsDumpButShowsNoTree) {
 
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(MemoLines().size(), 10);
-    EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->TexsTreeView->NodeCount(), 0);
     EXPECT_TRUE(form->TexsTreeView->updatesEnabled());
     EXPECT_EQ(Enabled(), "11100");
 }
@@ -176,10 +176,10 @@ TEST_F(MainFormTest, OpeningTheSameFileTwiceGivesTheSameReportAndTree) {
     Select(Node(1));
     Open(path);
     EXPECT_EQ(MemoLines(), lines);
-    ASSERT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
-    EXPECT_EQ(Node(1)->text(0), "track.bl3.1");
-    EXPECT_EQ(Child(1, 0)->text(0), "road.bmp");
-    EXPECT_EQ(form->TexsTreeView->Selected(), nullptr);
+    ASSERT_EQ(form->TexsTreeView->NodeCount(), 2);
+    EXPECT_EQ(TTreeView::NodeText(Node(1)), "track.bl3.1");
+    EXPECT_EQ(TTreeView::NodeText(Child(1, 0)), "road.bmp");
+    EXPECT_FALSE(form->TexsTreeView->Selected().isValid());
     EXPECT_EQ(Enabled(), "11100");
 }
 
@@ -235,7 +235,7 @@ TEST_F(MainFormTest, TexturesThatShareBytesAreReportedAndNotImportedThrough) {
         "nested.bl4",
         fixtures::EncodePbdf(content.Bytes(), winfix::CircuitKey, winfix::CircuitBlock).bytes);
     Open(path);
-    ASSERT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
+    ASSERT_EQ(form->TexsTreeView->NodeCount(), 2);
     const QStringList lines = MemoLines();
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[11], "2 textures share bytes with another (nested.bl4.0, nested.bl4.1): an "

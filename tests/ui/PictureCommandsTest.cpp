@@ -290,7 +290,10 @@ TEST_F(MainFormTest, ImportRefusesAnImageThatDoesNotFitAndChangesNothing) {
          "Unsupported image file (required: 8-bit indexed PNG)"},
         {"PNG of the wrong size", "track.bl4", QtPng(QImage(256, 128, QImage::Format_RGB888)), 3,
          "Unsupported image size (required: 256x256)"},
-        {"not a picture", "track.bl4", {1, 2, 3}, 1,
+        {"not a picture",
+         "track.bl4",
+         {1, 2, 3},
+         1,
          "Image file cut short: it ends before its pixels do"},
     };
     // A true-colour image of the right size for a paletted texture shows its refusal in the
@@ -415,9 +418,8 @@ TEST_F(MainFormTest, ExportAndImportWithoutASelectedTextureDoNothing) {
     // No dialog shows: the fixture fails the test if one does.
     form->ExpoButtonClick();
     form->ImpoButtonClick();
-    auto* foreign = TTreeView::NewNode("foreign", 7);
-    form->TexsTreeView->addTopLevelItem(foreign);
-    Select(foreign);
+    form->TexsTreeView->AddNodes({{"foreign", 7, {}}});
+    Select(Node(2));
     form->ExpoButtonClick();
     form->ImpoButtonClick();
     EXPECT_TRUE(errors.isEmpty());

@@ -137,7 +137,7 @@ TEST_F(RealFileDialogTest, OpenLoadsTheTypedFileAndKeepsTheChosenEntry) {
         *form->OpenDialog, [&] { Click(form->OpenButton); }, 2, track);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(form->OpenEdit->text(), "track.bl4");
-    EXPECT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
+    EXPECT_EQ(form->TexsTreeView->NodeCount(), 2);
     EXPECT_EQ(MemoLines().value(5), "  Typ: Circuit");
     EXPECT_EQ(form->OpenDialog->FilterIndex(), 2);
     EXPECT_EQ(form->SaveDialog->FilterIndex(), 2);

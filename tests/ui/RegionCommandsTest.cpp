@@ -142,8 +142,8 @@ TEST_F(RegionCommandsTest, AClickSelectsTheSmallestRectangleUnderTheMouseAtAnyZo
 
 TEST_F(RegionCommandsTest, ARectanglesMenuOffersTheRegionCommandsAndTheTexturesThePagesOnes) {
     Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
-    QTreeWidget& tree = *form->TexsTreeView;
-    const QPoint at = tree.visualItemRect(Node(0)).center();
+    TTreeView& tree = *form->TexsTreeView;
+    const QPoint at = tree.visualRect(Node(0)).center();
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree.viewport(), &click);
     EXPECT_TRUE(form->TextureMenu->isVisible());
@@ -151,7 +151,7 @@ TEST_F(RegionCommandsTest, ARectanglesMenuOffersTheRegionCommandsAndTheTexturesT
     EXPECT_FALSE(form->ExportRegionAction->isEnabled());
     form->TextureMenu->hide();
 
-    tree.setCurrentItem(Child(0, 1));
+    tree.Select(Child(0, 1));
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
     QApplication::sendEvent(tree.viewport(), &key);
     EXPECT_TRUE(form->RegionMenu->isVisible());

@@ -168,10 +168,8 @@ TEST_F(MainFormTest, APalettedTextureShowsItsPaletteColours) {
 
 TEST_F(MainFormTest, NoNodeOrAForeignNodeEmptiesTheViewAndKeepsTheButtons) {
     Open(Write("track.bl4", winfix::DirectCircuit().file.bytes));
-    auto* below = TTreeView::NewNode("below", -1);
-    auto* beyond = TTreeView::NewNode("beyond", 2);
-    form->TexsTreeView->addTopLevelItems({below, beyond});
-    for (QTreeWidgetItem* node : {below, beyond, static_cast<QTreeWidgetItem*>(nullptr)}) {
+    form->TexsTreeView->AddNodes({{"below", -1, {}}, {"beyond", 2, {}}});
+    for (const QModelIndex& node : {Node(2), Node(3), QModelIndex()}) {
         Select(Child(0, 0));
         ASSERT_NE(form->RectImage->Picture(), nullptr);
         Select(node);
@@ -185,7 +183,7 @@ TEST_F(MainFormTest, NoNodeOrAForeignNodeEmptiesTheViewAndKeepsTheButtons) {
 
 TEST_F(MainFormTest, ATextureWhoseBytesLiePastTheContentShowsAReadError) {
     Open(Write("short.bl4", winfix::ShortCircuit().file.bytes));
-    ASSERT_EQ(form->TexsTreeView->topLevelItemCount(), 2);
+    ASSERT_EQ(form->TexsTreeView->NodeCount(), 2);
     Select(Node(0));
     ASSERT_EQ(Enabled(), "11111");
 

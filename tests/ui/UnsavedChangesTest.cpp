@@ -149,7 +149,7 @@ TEST_F(UnsavedChangesTest, OpeningAnotherFileAsksFirst) {
     Open(other);
     form->OpenFile(other);
     EXPECT_EQ(asked, QStringList({"track.bl4", "track.bl4"}));
-    EXPECT_EQ(form->TexsTreeView->topLevelItem(0)->text(0), "track.bl4.0");
+    EXPECT_EQ(TTreeView::NodeText(Node(0)), "track.bl4.0");
     EXPECT_EQ(
         std::vector<uint8_t>(form->Document->Content().Memory(),
                              form->Document->Content().Memory() + form->Document->Content().Size()),
@@ -159,7 +159,7 @@ TEST_F(UnsavedChangesTest, OpeningAnotherFileAsksFirst) {
     // Discard: the other file opens, unmarked, and is not asked about again.
     AnswerSaveChanges(TSaveChangesAnswer::Discard);
     Open(other);
-    EXPECT_EQ(form->TexsTreeView->topLevelItem(0)->text(0), "other.bl3.0");
+    EXPECT_EQ(TTreeView::NodeText(Node(0)), "other.bl3.0");
     EXPECT_FALSE(form->isWindowModified());
     Open(other);
     EXPECT_EQ(asked.size(), 3);

@@ -182,8 +182,8 @@ TEST_F(MainFormTest, AFileThatCannotBeOpenedSaysWhyAndLeavesTheWindowAsItWas) {
     Open(track);
     Select(Node(0));
     const auto state = [this] {
-        return TWindowState{form->OpenEdit->text(), MemoLines(),
-                            form->TexsTreeView->topLevelItemCount(), Enabled()};
+        return TWindowState{form->OpenEdit->text(), MemoLines(), form->TexsTreeView->NodeCount(),
+                            Enabled()};
     };
     const TWindowState before = state();
     ASSERT_EQ(before.enabled, "11111");

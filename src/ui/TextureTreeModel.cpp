@@ -1,0 +1,141 @@
+#include "ui/TextureTreeModel.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+#include <utility>
+
+namespace {
+const QColor ChangedAgainstStockColour(0xff, 0xd8, 0xa8);
+
+QFont BoldFont() {
+    QFont font;
+    font.setBold(true);
+    return font;
+}
+} // namespace
+
+TTextureTreeModel::TTextureTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void TTextureTreeModel::AddNodes(std::vector<TTreeNode> nodes) {
+    if (nodes.empty()) {
+        return;
+    }
+    const int first = NodeCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(nodes.size()) - 1);
+    rows_.reserve(rows_.size() + nodes.size());
+    for (TTreeNode& node : nodes) {
+        rows_.push_back(TRow{std::move(node)});
+    }
+    endInsertRows();
+}
+
+void TTextureTreeModel::Clear() {
+    if (rows_.empty()) {
+        return;
+    }
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+void TTextureTreeModel::MarkChanged(int row, bool changed) {
+    if (row < 0 || row >= NodeCount() || rows_[static_cast<size_t>(row)].Changed == changed) {
+        return;
+    }
+    rows_[static_cast<size_t>(row)].Changed = changed;
+    RowMarksChanged(row);
+}
+
+void TTextureTreeModel::MarkChangedAgainstStock(int row, bool changed) {
+    if (row < 0 || row >= NodeCount() ||
+        rows_[static_cast<size_t>(row)].ChangedAgainstStock == changed) {
+        return;
+    }
+    rows_[static_cast<size_t>(row)].ChangedAgainstStock = changed;
+    RowMarksChanged(row);
+}
+
+void TTextureTreeModel::RowMarksChanged(int row) {
+    const QModelIndex changed = index(row, 0);
+    emit dataChanged(changed, changed, {Qt::FontRole, Qt::ToolTipRole, Qt::BackgroundRole});
+}
+
+QModelIndex TTextureTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0 || row >= rowCount(parent)) {
+        return {};
+    }
+    return createIndex(row, 0, parent.isValid() ? static_cast<quintptr>(parent.row()) + 1 : 0);
+}
+
+QModelIndex TTextureTreeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.internalId() == 0) {
+        return {};
+    }
+    return createIndex(static_cast<int>(child.internalId() - 1), 0, quintptr{0});
+}
+
+int TTextureTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) {
+        return NodeCount();
+    }
+    if (parent.internalId() != 0 || parent.column() != 0) {
+        return 0; // a rectangle's row has none
+    }
+    return static_cast<int>(rows_[static_cast<size_t>(parent.row())].Node.Children.size());
+}
+
+int TTextureTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+const TTextureTreeModel::TRow& TTextureTreeModel::RowOf(const QModelIndex& index) const {
+    const quintptr id = index.internalId();
+    return rows_[static_cast<size_t>(id == 0 ? index.row() : static_cast<int>(id - 1))];
+}
+
+QVariant TTextureTreeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.model() != this) {
+        return {};
+    }
+    const TRow& row = RowOf(index);
+    const bool rectangle = index.internalId() != 0;
+    switch (role) {
+    case Qt::DisplayRole:
+        return rectangle ? row.Node.Children.at(index.row()) : row.Node.Text;
+    case Qt::UserRole:
+        return row.Node.Data;
+    case Qt::FontRole:
+        return !rectangle && row.Changed ? QVariant(BoldFont()) : QVariant();
+    case Qt::BackgroundRole:
+        return !rectangle && row.ChangedAgainstStock ? QVariant(QBrush(ChangedAgainstStockColour))
+                                                     : QVariant();
+    case Qt::ToolTipRole: {
+        if (rectangle) {
+            return {};
+        }
+        QStringList lines;
+        if (row.Changed) {
+            lines.append(QStringLiteral("Changed since the file was saved"));
+        }
+        if (row.ChangedAgainstStock) {
+            lines.append(QStringLiteral("Changed against stock"));
+        }
+        return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+    }
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TTextureTreeModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.internalId() != 0) {
+        flags |= Qt::ItemNeverHasChildren;
+    }
+    return flags;
+}
