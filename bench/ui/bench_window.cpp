@@ -153,6 +153,25 @@ void BM_OpenCommand(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
+// The document's load as a repeated Open meets it: after the window has repainted the tree and
+// memo of the file before (outside the timing, as in BM_OpenCommand), whose work leaves the
+// caches as the next Open finds them. Open against this is what the window adds to the core's
+// work; against BM_DocumentLoad, loads back to back, it also counts the caches the repaint took.
+void BM_DocumentLoadAfterRepaint(benchmark::State& state) {
+    TOpenWindow window;
+    TPodDocument document;
+    const QString file = QString::fromStdString(BenchFile());
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.form.OpenButtonClick();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        document.Load(file);
+        benchmark::DoNotOptimize(document.Textures().data());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
 // The repaint after an Open: the tree of 300 nodes, the memo.
 void BM_RepaintAfterOpen(benchmark::State& state) {
     TOpenWindow window;
@@ -335,6 +354,7 @@ void BM_ImportCommandPng(benchmark::State& state) {
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanLoadedContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentLoadAfterRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstOpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterOpen)->Unit(benchmark::kMillisecond);
@@ -367,6 +387,8 @@ int main(int argc, char** argv) {
         reporter.AddRatio("BM_DocumentLoad", "BM_LoadFromFile");
         reporter.AddRatio("BM_OpenCommand", "BM_LoadFromFile");
         reporter.AddRatio("BM_OpenCommand", "BM_DocumentLoad");
+        reporter.AddRatio("BM_OpenCommand", "BM_DocumentLoadAfterRepaint");
+        reporter.AddRatio("BM_FirstOpenCommand", "BM_DocumentLoad");
         reporter.AddRatio("BM_MouseMoveOverPage", "BM_MouseMoveBesidePage");
         reporter.AddRatio("BM_ReimportAfterEditorSave/0/real_time",
                           "BM_ImportCommandPng/real_time");
