@@ -93,6 +93,23 @@ void BM_DocumentLoad(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
+// The first load of a new document, as the first Open in a new window meets it: no memory kept
+// from an earlier file.
+void BM_FirstDocumentLoad(benchmark::State& state) {
+    const QString file = QString::fromStdString(BenchFile());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<TPodDocument>();
+        state.ResumeTiming();
+        document->Load(file);
+        benchmark::DoNotOptimize(document->Textures().data());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
 // A shown window whose Open dialog answers with the bench file; error boxes answered without
 // windows.
 struct TShownWindow {
@@ -355,6 +372,7 @@ BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanLoadedContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoadAfterRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDocumentLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstOpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterOpen)->Unit(benchmark::kMillisecond);
@@ -389,6 +407,7 @@ int main(int argc, char** argv) {
         reporter.AddRatio("BM_OpenCommand", "BM_DocumentLoad");
         reporter.AddRatio("BM_OpenCommand", "BM_DocumentLoadAfterRepaint");
         reporter.AddRatio("BM_FirstOpenCommand", "BM_DocumentLoad");
+        reporter.AddRatio("BM_FirstOpenCommand", "BM_FirstDocumentLoad");
         reporter.AddRatio("BM_MouseMoveOverPage", "BM_MouseMoveBesidePage");
         reporter.AddRatio("BM_ReimportAfterEditorSave/0/real_time",
                           "BM_ImportCommandPng/real_time");
