@@ -31,7 +31,7 @@ TGalleryModel::~TGalleryModel() = default;
 
 void TGalleryModel::SetIndex(std::shared_ptr<const TFolderIndex> index) {
     beginResetModel();
-    loader_->Clear();
+    loader_->DropRequests();
     ++generation_;
     arrivals_.stop();
     firstArrived_ = INT_MAX;
