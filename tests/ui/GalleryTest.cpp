@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSplitter>
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
@@ -115,6 +116,9 @@ TEST_F(GalleryTest, ListsEveryTextureFiltersAndMarksTheEditedOne) {
     OpenFolder(MakeGame());
     EXPECT_TRUE(Gallery().isVisible());
     EXPECT_FALSE(form->MainPanel->isVisible());
+    EXPECT_FALSE(form->InfoMemo->isVisible());
+    // The gallery has the file view's whole area, the report's included.
+    EXPECT_EQ(Gallery().geometry(), form->MainSplitter->contentsRect());
     EXPECT_EQ(Shown(), QStringList({"cars/edited.bl4 #0", "cars/edited.bl4 #1", "demo.bl4 #0",
                                     "demo.bl4 #1", "sky.bl3 #0", "sky.bl3 #1"}));
 
@@ -183,6 +187,7 @@ TEST_F(GalleryTest, DoubleClickOpensTheFileAtTheTextureMarkedAndTheViewsSwitchBa
     Key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_FALSE(Gallery().isVisible());
     EXPECT_TRUE(form->MainPanel->isVisible());
+    EXPECT_TRUE(form->InfoMemo->isVisible());
     EXPECT_EQ(form->Document->Path(), QDir(game).filePath(QStringLiteral("cars/edited.bl4")));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
