@@ -211,11 +211,15 @@ TEST_F(GalleryTest, CompareViewCountsWhatTheCoreCountsAndBlinks) {
     EXPECT_EQ(view->CountLabel->text(), QStringLiteral("7 changed pixels"));
     EXPECT_FALSE(view->DifferenceImage->pixmap().isNull());
 
+    // The blink's picture says which it is.
+    EXPECT_EQ(view->CurrentCaption->text(), QStringLiteral("Current"));
     view->BlinkBox->setChecked(true);
     view->Blink();
     EXPECT_TRUE(view->ShowsStockInPlace());
+    EXPECT_EQ(view->CurrentCaption->text(), QStringLiteral("Stock"));
     view->Blink();
     EXPECT_FALSE(view->ShowsStockInPlace());
+    EXPECT_EQ(view->CurrentCaption->text(), QStringLiteral("Current"));
     // An unchanged texture has no compare view.
     EXPECT_EQ(Workspace().CompareRow(RowOf(QStringLiteral("demo.bl4"), 0)), nullptr);
 }
