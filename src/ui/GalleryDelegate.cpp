@@ -82,11 +82,14 @@ void TGalleryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     painter->restore();
 
+    // The focus frame (shown once the keyboard moved it, as the style decides) goes round the
+    // caption: some styles fill it faintly, which would tint the thumbnail.
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(option);
-        focus.rect = cell.adjusted(1, 1, -1, -1);
-        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.rect = QRect(cell.left() + 1, square.bottom() + 2, cell.width() - 2,
+                           cell.bottom() - square.bottom() - 2);
+        focus.state |= QStyle::State_Item;
         focus.backgroundColor =
             option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
         const QWidget* widget = option.widget;
