@@ -4,7 +4,8 @@
 // flush of the window included). The folder is opened RUNS times (5 unless told) in one
 // process; each run measures:
 // - the first screen: from the index reaching the window's thread to the end of the event
-//   that painted every thumbnail in view, against a 60 Hz frame;
+//   that painted every thumbnail in view, against a 60 Hz frame; and the longest event from
+//   Open Folder to the comparison with stock done (the window answers meanwhile);
 // - a scroll from the top to the end, one wheel notch a frame: a precise 16 ms timer posts a
 //   wheel event to the view, as a mouse would, and the frame ends with the event that repainted
 //   the view. For each frame: its latency (the tick to the end of that paint) and the CPU time
@@ -265,15 +266,17 @@ int main(int argc, char** argv) {
     app.Watched = gallery.List->viewport();
     app.Clock.start();
 
-    std::vector<double> indexMs, screenMs, screenCpuMs, frameP99Ms, frameMaxMs, frameCpuMedianMs,
-        frameCpuMaxMs, longestEventMs, longestEventCpuMs;
+    std::vector<double> indexMs, screenMs, screenCpuMs, openingEventMs, frameP99Ms, frameMaxMs,
+        frameCpuMedianMs, frameCpuMaxMs, longestEventMs, longestEventCpuMs;
     for (int run = 1; run <= runs; ++run) {
         qint64 indexedNs = -1;
         qint64 screenCpuNs = 0;
         qint64 screenNs = -1;
         const auto indexed = QObject::connect(form.Workspace->Indexer, &TFolderIndexer::Indexed,
                                               [&] { indexedNs = app.DispatchStartNs; });
+        qint64 openingEventNs = 0;
         app.AfterDispatch = [&](qint64 start, qint64 end, qint64 cpu, bool painted) {
+            openingEventNs = std::max(openingEventNs, end - start);
             if (indexedNs < 0 || screenNs >= 0 || start < indexedNs) {
                 return;
             }
@@ -291,10 +294,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_gallery: the first screen never came\n");
             return 1;
         }
-        app.AfterDispatch = nullptr;
         app.PaintTest = nullptr;
         QObject::disconnect(indexed);
         RunUntil(app, [&] { return !form.Workspace->Indexer->IsRunning(); });
+        app.AfterDispatch = nullptr;
 
         const TScroll scroll = ScrollThrough(app, gallery);
         std::vector<double> latency, cpu;
@@ -313,6 +316,7 @@ int main(int argc, char** argv) {
         indexMs.push_back(Ms(indexedNs - startNs));
         screenMs.push_back(Ms(screenNs - indexedNs));
         screenCpuMs.push_back(Ms(screenCpuNs));
+        openingEventMs.push_back(Ms(openingEventNs));
         frameP99Ms.push_back(latency[latency.size() * 99 / 100]);
         frameMaxMs.push_back(latency.back());
         frameCpuMedianMs.push_back(cpu[cpu.size() / 2]);
@@ -321,20 +325,23 @@ int main(int argc, char** argv) {
         longestEventCpuMs.push_back(Ms(scroll.LongestEventCpuNs));
         std::printf(
             "run %d: %d textures; index %.0f ms; first screen %.1f ms (%.2f frames, window's "
-            "CPU %.1f ms); scroll: %zu frames, %zu painted, %d missed, %d thumbnails made; frame "
+            "CPU %.1f ms); longest event while opening %.1f ms; scroll: %zu frames, %zu painted, "
+            "%d missed, %d thumbnails made; frame "
             "latency median %.1f, p99 %.1f, max %.1f ms (%.2f frames); window's CPU a frame "
             "median %.1f, max %.1f ms; longest event %.1f ms (CPU %.1f ms)\n",
             run, gallery.Model->rowCount(), indexMs.back(), screenMs.back(),
-            screenMs.back() / kFrameMs, screenCpuMs.back(), scroll.Frames.size(), latency.size(),
-            scroll.Missed, scroll.Arrived, latency[latency.size() / 2], frameP99Ms.back(),
-            frameMaxMs.back(), frameMaxMs.back() / kFrameMs, frameCpuMedianMs.back(),
-            frameCpuMaxMs.back(), longestEventMs.back(), longestEventCpuMs.back());
+            screenMs.back() / kFrameMs, screenCpuMs.back(), openingEventMs.back(),
+            scroll.Frames.size(), latency.size(), scroll.Missed, scroll.Arrived,
+            latency[latency.size() / 2], frameP99Ms.back(), frameMaxMs.back(),
+            frameMaxMs.back() / kFrameMs, frameCpuMedianMs.back(), frameCpuMaxMs.back(),
+            longestEventMs.back(), longestEventCpuMs.back());
         std::fflush(stdout);
     }
     std::printf("\nranges over %d runs (ms; a frame is %.1f ms):\n", runs, kFrameMs);
     std::printf("  index in the background          %s\n", Range(indexMs).c_str());
     std::printf("  first screen after the index     %s (window's CPU %s)\n",
                 Range(screenMs).c_str(), Range(screenCpuMs).c_str());
+    std::printf("  longest event while opening      %s\n", Range(openingEventMs).c_str());
     std::printf("  scroll frame latency, p99        %s\n", Range(frameP99Ms).c_str());
     std::printf("  scroll frame latency, longest    %s\n", Range(frameMaxMs).c_str());
     std::printf("  window's CPU a frame, median     %s\n", Range(frameCpuMedianMs).c_str());

@@ -21,6 +21,12 @@ TGalleryModel::TGalleryModel(QObject* parent)
     connect(loader_, &TThumbnailLoader::Failed, this, &TGalleryModel::ThumbnailFailed);
     connect(loader_, &TThumbnailLoader::Dropped, this, [this](quint64 key) { asked_.remove(key); });
     connect(loader_, &TThumbnailLoader::Idle, this, [this] {
+        // Every thumbnail asked for is here (the screen is complete): the view hears now
+        // rather than at the end of the frame.
+        if (arrivals_.isActive()) {
+            arrivals_.stop();
+            ShowArrivedThumbnails();
+        }
         if (ThumbnailsSettled()) {
             emit ThumbnailsDone();
         }
