@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include "ui/GalleryModel.h"
+
 namespace {
 
 // The room left of a cell's width for its caption, and below the thumbnail.
@@ -57,6 +59,9 @@ void TGalleryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
     } else if (const QVariant ground = index.data(Qt::BackgroundRole); ground.isValid()) {
         painter->fillRect(cell, ground.value<QBrush>());
+    } else if (index.data(TGalleryModel::FileNumberRole).toInt() % 2 == 1) {
+        // Every other file on the alternate ground: where one file ends and the next begins.
+        painter->fillRect(cell, option.palette.brush(group, QPalette::AlternateBase));
     }
 
     const QPixmap thumbnail = index.data(Qt::DecorationRole).value<QPixmap>();

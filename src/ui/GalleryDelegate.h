@@ -2,7 +2,8 @@
 // TGalleryDelegate: paints one gallery cell: the thumbnail centred in its square, the caption's
 // lines centred below it (each on one line: the first, the texture's name, shortened in its
 // middle so that its index stays; the others at their end), the cell's ground (the model's
-// BackgroundRole, or the selection) and the focus frame. Every cell has the same size.
+// BackgroundRole, or the selection, else every other file's alternate ground, so that the files
+// show as groups) and the focus frame. Every cell has the same size.
 //
 // A caption line is laid out once and kept (as QStaticText): laying text out again for every
 // cell of every frame is what made scrolling costly.

@@ -205,6 +205,8 @@ QVariant TGalleryModel::data(const QModelIndex& index, int role) const {
         return entry.Comparison >= 0
                    ? FromLocal(comparisons_->Files[static_cast<size_t>(entry.Comparison)].StockPath)
                    : QString();
+    case FileNumberRole:
+        return static_cast<int>(entry.File);
     case SearchTextRole: {
         QString text = FromLocal(file.RelativePath);
         for (const TPodTextureRect& rect : texture.Rects) {
