@@ -23,10 +23,11 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-private:
-    // The line laid out in font, shortened to the caption's width.
+    // A caption line as a cell shows it: laid out in font, shortened to the caption's width (the
+    // first line in its middle, so that the texture's index at its end stays).
     const QStaticText& Line(const QString& text, bool first, const QFont& font) const;
 
+private:
     QSize cell_;
     int thumbnail_;
     // Lines laid out, by their text; dropped when the font changes.

@@ -17,6 +17,7 @@
 #include "textures/PodFile.h"
 #include "ui/CompareView.h"
 #include "ui/FolderIndexer.h"
+#include "ui/GalleryDelegate.h"
 #include "ui/GalleryModel.h"
 #include "ui/GalleryView.h"
 #include "ui/LocalPath.h"
@@ -163,6 +164,30 @@ TEST_F(GalleryTest, ListsEveryTextureFiltersAndMarksTheEditedOne) {
     EXPECT_GT(corner.red(), 240);
     EXPECT_EQ(corner.green() + corner.blue(), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(GalleryTest, CaptionsKeepTheTexturesIndexAndTheirSizeAndFormWhole) {
+    const auto* delegate = qobject_cast<TGalleryDelegate*>(Gallery().List->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QFont font = Gallery().List->font();
+    const int room = Gallery().List->gridSize().width();
+    const struct {
+        QString text;
+        bool first;
+        QString shownEnd; // how the shown line ends
+        bool shortened;
+    } cases[] = {
+        {"a_rather_long_name_for_a_circuit_file.bl4.12", true, ".bl4.12", true},
+        {"demo.bl4.3", true, "demo.bl4.3", false},
+        {"256x256 paletted", false, "256x256 paletted", false},
+        {"128x128 direct", false, "128x128 direct", false},
+    };
+    for (const auto& c : cases) {
+        const QString shown = delegate->Line(c.text, c.first, font).text();
+        EXPECT_TRUE(shown.endsWith(c.shownEnd)) << shown.toStdString();
+        EXPECT_EQ(shown != c.text, c.shortened) << shown.toStdString();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown), room) << shown.toStdString();
+    }
 }
 
 TEST_F(GalleryTest, DoubleClickOpensTheFileAtTheTextureMarkedAndTheViewsSwitchBack) {
