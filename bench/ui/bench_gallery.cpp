@@ -11,7 +11,9 @@
 //   the view. For each frame: its latency (the tick to the end of that paint) and the CPU time
 //   of the window's thread in it; for the whole scroll: the longest single event the loop
 //   dispatched (what a click or key would have waited for), the frames whose paint came after
-//   the next tick (missed), and how many thumbnails arrived along the way.
+//   the next tick (missed), and how many thumbnails arrived along the way;
+// - typing a filter ("circuit1") a key at a time into the filter box and taking it back: the
+//   longest event, and the longest time from a key to the view repainted.
 // Every event is timed at the top of QApplication::notify, so queued thumbnails, timers, the
 // wheel and the paint all count. The CPU time (the thread's own clock) tells the window's work
 // apart from the waits of a loaded machine.
@@ -23,6 +25,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QSettings>
@@ -232,6 +236,44 @@ TScroll ScrollThrough(TTimedApplication& app, TGalleryView& gallery) {
     return scroll;
 }
 
+// Typing text into the filter box a key at a time, then taking it back with Backspace: the
+// longest event, and the longest time from a key to the view repainted after it.
+struct TTyping {
+    qint64 LongestEventNs = 0;
+    qint64 LongestToPaintNs = 0;
+};
+
+TTyping TypeFilter(TTimedApplication& app, TGalleryView& gallery, const QString& text) {
+    TTyping typing;
+    QList<QKeyEvent*> keys;
+    for (const QChar c : text) {
+        keys << new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        keys << new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    }
+    const auto before = app.AfterDispatch;
+    for (QKeyEvent* key : keys) {
+        const qint64 sentNs = app.Clock.nsecsElapsed();
+        bool painted = false;
+        app.AfterDispatch = [&](qint64 start, qint64 end, qint64, bool paint) {
+            typing.LongestEventNs = std::max(typing.LongestEventNs, end - start);
+            if (paint && !painted) {
+                painted = true;
+                typing.LongestToPaintNs = std::max(typing.LongestToPaintNs, end - sentNs);
+            }
+        };
+        QCoreApplication::postEvent(gallery.FilterEdit, key);
+        // The view's batched layout and the thumbnails asked for go on after the first paint
+        // (a key that leaves the rows shown as they were repaints no thumbnail).
+        bool settled = false;
+        QTimer::singleShot(100, [&] { settled = true; });
+        RunUntil(app, [&] { return settled; });
+    }
+    app.AfterDispatch = before;
+    return typing;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -267,7 +309,8 @@ int main(int argc, char** argv) {
     app.Clock.start();
 
     std::vector<double> indexMs, screenMs, screenCpuMs, openingEventMs, frameP99Ms, frameMaxMs,
-        frameCpuMedianMs, frameCpuMaxMs, longestEventMs, longestEventCpuMs;
+        frameCpuMedianMs, frameCpuMaxMs, longestEventMs, longestEventCpuMs, typingEventMs,
+        typingPaintMs;
     for (int run = 1; run <= runs; ++run) {
         qint64 indexedNs = -1;
         qint64 screenCpuNs = 0;
@@ -300,6 +343,8 @@ int main(int argc, char** argv) {
         app.AfterDispatch = nullptr;
 
         const TScroll scroll = ScrollThrough(app, gallery);
+        gallery.FilterEdit->setFocus();
+        const TTyping typing = TypeFilter(app, gallery, QStringLiteral("circuit1"));
         std::vector<double> latency, cpu;
         for (const TFrame& frame : scroll.Frames) {
             if (frame.PaintedNs >= 0) {
@@ -323,18 +368,22 @@ int main(int argc, char** argv) {
         frameCpuMaxMs.push_back(cpu.back());
         longestEventMs.push_back(Ms(scroll.LongestEventNs));
         longestEventCpuMs.push_back(Ms(scroll.LongestEventCpuNs));
+        typingEventMs.push_back(Ms(typing.LongestEventNs));
+        typingPaintMs.push_back(Ms(typing.LongestToPaintNs));
         std::printf(
             "run %d: %d textures; index %.0f ms; first screen %.1f ms (%.2f frames, window's "
             "CPU %.1f ms); longest event while opening %.1f ms; scroll: %zu frames, %zu painted, "
             "%d missed, %d thumbnails made; frame "
             "latency median %.1f, p99 %.1f, max %.1f ms (%.2f frames); window's CPU a frame "
-            "median %.1f, max %.1f ms; longest event %.1f ms (CPU %.1f ms)\n",
+            "median %.1f, max %.1f ms; longest event %.1f ms (CPU %.1f ms); filter typed: "
+            "longest event %.1f ms, key to repaint %.1f ms\n",
             run, gallery.Model->rowCount(), indexMs.back(), screenMs.back(),
             screenMs.back() / kFrameMs, screenCpuMs.back(), openingEventMs.back(),
             scroll.Frames.size(), latency.size(), scroll.Missed, scroll.Arrived,
             latency[latency.size() / 2], frameP99Ms.back(), frameMaxMs.back(),
             frameMaxMs.back() / kFrameMs, frameCpuMedianMs.back(), frameCpuMaxMs.back(),
-            longestEventMs.back(), longestEventCpuMs.back());
+            longestEventMs.back(), longestEventCpuMs.back(), typingEventMs.back(),
+            typingPaintMs.back());
         std::fflush(stdout);
     }
     std::printf("\nranges over %d runs (ms; a frame is %.1f ms):\n", runs, kFrameMs);
@@ -348,5 +397,7 @@ int main(int argc, char** argv) {
     std::printf("  window's CPU a frame, longest    %s\n", Range(frameCpuMaxMs).c_str());
     std::printf("  longest event while scrolling    %s (CPU %s)\n", Range(longestEventMs).c_str(),
                 Range(longestEventCpuMs).c_str());
+    std::printf("  filter typed: longest event      %s\n", Range(typingEventMs).c_str());
+    std::printf("  filter typed: key to repaint     %s\n", Range(typingPaintMs).c_str());
     return 0;
 }
