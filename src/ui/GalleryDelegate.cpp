@@ -10,7 +10,8 @@
 
 namespace {
 
-// The room left of a cell's width for its caption, and below the thumbnail.
+// A cell's inner margin (above the thumbnail, either side of the caption), and the gap between
+// the thumbnail and the caption.
 constexpr int TextMargin = 4;
 constexpr int ThumbnailGap = 3;
 // Caption lines kept: every texture's first line of a large install, and the few shared ones.
