@@ -91,6 +91,7 @@ TCompareView::TCompareView(const QString& stockPath, const QString& currentPath,
     if (!difference.isNull()) {
         DifferenceImage->setPixmap(Shown(difference));
     }
+    CurrentCaption = new QLabel(this);
     ShowCurrent(false);
     CountLabel = new QLabel(count, this);
     BlinkBox = new QCheckBox(QStringLiteral("Blink"), this);
@@ -98,7 +99,7 @@ TCompareView::TCompareView(const QString& stockPath, const QString& currentPath,
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Stock"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Current"), this), 0, 1);
+    grid->addWidget(CurrentCaption, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Difference"), this), 0, 2);
     grid->addWidget(StockImage, 1, 0);
     grid->addWidget(CurrentImage, 1, 1);
@@ -132,4 +133,5 @@ void TCompareView::Blink() {
 void TCompareView::ShowCurrent(bool stock) {
     showingStock_ = stock;
     CurrentImage->setPixmap(Shown(stock ? stock_ : current_));
+    CurrentCaption->setText(stock ? QStringLiteral("Stock") : QStringLiteral("Current"));
 }

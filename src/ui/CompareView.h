@@ -28,6 +28,8 @@ public:
     QLabel* StockImage = nullptr;
     QLabel* CurrentImage = nullptr;
     QLabel* DifferenceImage = nullptr;
+    // Above the current picture's place: "Current", or "Stock" while the blink shows it there.
+    QLabel* CurrentCaption = nullptr;
     QLabel* CountLabel = nullptr;
     QCheckBox* BlinkBox = nullptr;
 

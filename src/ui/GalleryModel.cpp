@@ -21,6 +21,12 @@ TGalleryModel::TGalleryModel(QObject* parent)
     connect(loader_, &TThumbnailLoader::Failed, this, &TGalleryModel::ThumbnailFailed);
     connect(loader_, &TThumbnailLoader::Dropped, this, [this](quint64 key) { asked_.remove(key); });
     connect(loader_, &TThumbnailLoader::Idle, this, [this] {
+        // Every thumbnail asked for is here (the screen is complete): the view hears now
+        // rather than at the end of the frame.
+        if (arrivals_.isActive()) {
+            arrivals_.stop();
+            ShowArrivedThumbnails();
+        }
         if (ThumbnailsSettled()) {
             emit ThumbnailsDone();
         }
@@ -31,7 +37,7 @@ TGalleryModel::~TGalleryModel() = default;
 
 void TGalleryModel::SetIndex(std::shared_ptr<const TFolderIndex> index) {
     beginResetModel();
-    loader_->Clear();
+    loader_->DropRequests();
     ++generation_;
     arrivals_.stop();
     firstArrived_ = INT_MAX;
@@ -199,6 +205,8 @@ QVariant TGalleryModel::data(const QModelIndex& index, int role) const {
         return entry.Comparison >= 0
                    ? FromLocal(comparisons_->Files[static_cast<size_t>(entry.Comparison)].StockPath)
                    : QString();
+    case FileNumberRole:
+        return static_cast<int>(entry.File);
     case SearchTextRole: {
         QString text = FromLocal(file.RelativePath);
         for (const TPodTextureRect& rect : texture.Rects) {

@@ -33,6 +33,7 @@ public:
         ChangedRole,                 // differs from its stock version (bool)
         StockPathRole,               // the stock version, or empty (QString)
         SearchTextRole,              // the file and rectangle names, in lower case (QString)
+        FileNumberRole,              // the file's place in the index, from 0 (int)
     };
     // The thumbnails kept, in bytes.
     static constexpr int CacheBytes = 48 * 1024 * 1024;

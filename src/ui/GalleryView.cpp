@@ -10,6 +10,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
+#include "ui/GalleryDelegate.h"
 #include "ui/GalleryModel.h"
 #include "ui/ThumbnailLoader.h"
 
@@ -38,11 +41,13 @@ TGalleryView::TGalleryView(QWidget* parent)
     List->setLayoutMode(QListView::Batched);
     List->setBatchSize(500);
     List->setIconSize(QSize(TThumbnailLoader::ThumbnailSize, TThumbnailLoader::ThumbnailSize));
-    // Room for the thumbnail and three caption lines.
-    const int line = List->fontMetrics().height();
-    List->setGridSize(QSize(TThumbnailLoader::ThumbnailSize + 40,
-                            TThumbnailLoader::ThumbnailSize + 3 * line + 12));
-    List->setWordWrap(true);
+    // Room for the thumbnail and three caption lines, the longest line of size and form whole.
+    const QFontMetrics metrics = List->fontMetrics();
+    const QSize cell(std::max(TThumbnailLoader::ThumbnailSize + 40,
+                              metrics.horizontalAdvance(QStringLiteral("256x256 paletted")) + 16),
+                     TThumbnailLoader::ThumbnailSize + 3 * metrics.height() + 12);
+    List->setItemDelegate(new TGalleryDelegate(cell, TThumbnailLoader::ThumbnailSize, List));
+    List->setGridSize(cell + QSize(4, 4));
     List->setSelectionMode(QAbstractItemView::SingleSelection);
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List->setContextMenuPolicy(Qt::CustomContextMenu);

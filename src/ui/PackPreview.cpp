@@ -1,39 +1,11 @@
 #include "ui/PackPreview.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "imaging/PodUtils.h"
 #include "mods/ModPacks.h"
 #include "textures/PodFile.h"
-
-namespace {
-
-// The bitmap's pixels as a Qt image of its own (the bitmap may go).
-QImage ImageOf(const TDibSection& dib) {
-    const int width = dib.Header.biWidth;
-    const int height = std::abs(dib.Header.biHeight);
-    const int stride = dib.Stride();
-    if (width <= 0 || height <= 0 ||
-        dib.Bits.size() < static_cast<size_t>(stride) * static_cast<size_t>(height)) {
-        return {};
-    }
-    if (dib.Header.biBitCount == 24) {
-        return QImage(dib.Bits.data(), width, height, stride, QImage::Format_BGR888).copy();
-    }
-    if (dib.Header.biBitCount != 8) {
-        return {};
-    }
-    QImage image(dib.Bits.data(), width, height, stride, QImage::Format_Indexed8);
-    QList<QRgb> colours;
-    for (size_t i = 0; i + 3 < dib.ColorTable.size(); i += 4) {
-        colours.append(qRgb(dib.ColorTable[i + 2], dib.ColorTable[i + 1], dib.ColorTable[i]));
-    }
-    image.setColorTable(colours);
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
+#include "ui/DibImage.h"
 
 QImage TexturePicture(TTextureBytes bytes, int32_t width, int32_t height) {
     bytes.Pixels.SetPosition(0);
@@ -44,7 +16,7 @@ QImage TexturePicture(TTextureBytes bytes, int32_t width, int32_t height) {
     if (dib == nullptr) {
         return {};
     }
-    const QImage image = ImageOf(*dib);
+    const QImage image = DibImage(*dib);
     if (image.isNull()) {
         return {};
     }

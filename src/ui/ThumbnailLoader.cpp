@@ -1,45 +1,16 @@
 #include "ui/ThumbnailLoader.h"
 
-#include <QList>
 #include <QMetaObject>
 
-#include <cstdlib>
 #include <exception>
 #include <new>
 
-#include "imaging/Palette.h"
 #include "imaging/PodUtils.h"
 #include "pbdf/PodConst.h"
 #include "platform/MemoryStream.h"
 #include "textures/PodFile.h"
 #include "textures/TextureImages.h"
-
-namespace {
-
-// A deep copy of the bitmap as an image (24-bit or 8-bit with its colour table).
-QImage DibImage(const TDibSection& dib) {
-    const int width = dib.Header.biWidth;
-    const int height = std::abs(dib.Header.biHeight);
-    const int stride = dib.Stride();
-    if (width <= 0 || height <= 0 ||
-        dib.Bits.size() < static_cast<size_t>(stride) * static_cast<size_t>(height)) {
-        return {};
-    }
-    if (dib.Header.biBitCount == 24) {
-        return QImage(dib.Bits.data(), width, height, stride, QImage::Format_BGR888).copy();
-    }
-    QImage image(dib.Bits.data(), width, height, stride, QImage::Format_Indexed8);
-    QList<QRgb> colours(imaging::PaletteEntries, qRgb(0, 0, 0));
-    const size_t entries = dib.ColorTable.size() / 4;
-    for (size_t i = 0; i < entries && i < size_t{imaging::PaletteEntries}; ++i) {
-        const uint8_t* quad = &dib.ColorTable[i * 4];
-        colours[static_cast<qsizetype>(i)] = qRgb(quad[2], quad[1], quad[0]);
-    }
-    image.setColorTable(colours);
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
+#include "ui/DibImage.h"
 
 QImage TextureImage(TPodBdfStream& content, const TPodTexture& texture) {
     TMemoryStream pixels;
@@ -79,7 +50,7 @@ void TThumbnailLoader::Request(quint64 key, const std::string& path, const TPodT
     wake_.notify_one();
 }
 
-void TThumbnailLoader::Clear() {
+void TThumbnailLoader::DropRequests() {
     std::lock_guard lock(mutex_);
     waiting_.clear();
 }

@@ -39,7 +39,7 @@ public:
     // Asks for the thumbnail of texture in the data file at path; key comes back with it.
     void Request(quint64 key, const std::string& path, const TPodTexture& texture);
     // Drops the requests waiting (another folder is shown).
-    void Clear();
+    void DropRequests();
     // Whether nothing is waiting or being made.
     bool IsIdle() const;
 

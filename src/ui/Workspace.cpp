@@ -229,10 +229,11 @@ void TWorkspace::ShowGallery(bool shown) {
         GalleryAction->setChecked(shown); // comes back here through toggled
         return;
     }
-    // The file's report below goes with the file view: the gallery takes the whole area.
+    // The file's report below (its row, with the palette beside it) goes with the file view:
+    // the gallery takes the whole area of their splitter.
     Gallery->setVisible(shown);
     form_.MainPanel->setVisible(!shown);
-    form_.InfoMemo->setVisible(!shown);
+    form_.InfoMemo->parentWidget()->setVisible(!shown);
     if (shown) {
         Gallery->List->setFocus();
     }

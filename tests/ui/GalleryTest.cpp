@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSplitter>
 
 #include "MainFormFixture.h"
 #include "WindowFiles.h"
 #include "textures/PodFile.h"
 #include "ui/CompareView.h"
 #include "ui/FolderIndexer.h"
+#include "ui/GalleryDelegate.h"
 #include "ui/GalleryModel.h"
 #include "ui/GalleryView.h"
 #include "ui/LocalPath.h"
@@ -115,6 +117,9 @@ TEST_F(GalleryTest, ListsEveryTextureFiltersAndMarksTheEditedOne) {
     OpenFolder(MakeGame());
     EXPECT_TRUE(Gallery().isVisible());
     EXPECT_FALSE(form->MainPanel->isVisible());
+    EXPECT_FALSE(form->InfoMemo->isVisible());
+    // The gallery has the file view's whole area, the report's included.
+    EXPECT_EQ(Gallery().geometry(), form->MainSplitter->contentsRect());
     EXPECT_EQ(Shown(), QStringList({"cars/edited.bl4 #0", "cars/edited.bl4 #1", "demo.bl4 #0",
                                     "demo.bl4 #1", "sky.bl3 #0", "sky.bl3 #1"}));
 
@@ -161,6 +166,30 @@ TEST_F(GalleryTest, ListsEveryTextureFiltersAndMarksTheEditedOne) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+TEST_F(GalleryTest, CaptionsKeepTheTexturesIndexAndTheirSizeAndFormWhole) {
+    const auto* delegate = qobject_cast<TGalleryDelegate*>(Gallery().List->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QFont font = Gallery().List->font();
+    const int room = Gallery().List->gridSize().width();
+    const struct {
+        QString text;
+        bool first;
+        QString shownEnd; // how the shown line ends
+        bool shortened;
+    } cases[] = {
+        {"a_rather_long_name_for_a_circuit_file.bl4.12", true, ".bl4.12", true},
+        {"demo.bl4.3", true, "demo.bl4.3", false},
+        {"256x256 paletted", false, "256x256 paletted", false},
+        {"128x128 direct", false, "128x128 direct", false},
+    };
+    for (const auto& c : cases) {
+        const QString shown = delegate->Line(c.text, c.first, font).text();
+        EXPECT_TRUE(shown.endsWith(c.shownEnd)) << shown.toStdString();
+        EXPECT_EQ(shown != c.text, c.shortened) << shown.toStdString();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown), room) << shown.toStdString();
+    }
+}
+
 TEST_F(GalleryTest, DoubleClickOpensTheFileAtTheTextureMarkedAndTheViewsSwitchBack) {
     const QString game = MakeGame();
     OpenFolder(game);
@@ -183,6 +212,7 @@ TEST_F(GalleryTest, DoubleClickOpensTheFileAtTheTextureMarkedAndTheViewsSwitchBa
     Key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_FALSE(Gallery().isVisible());
     EXPECT_TRUE(form->MainPanel->isVisible());
+    EXPECT_TRUE(form->InfoMemo->isVisible());
     EXPECT_EQ(form->Document->Path(), QDir(game).filePath(QStringLiteral("cars/edited.bl4")));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -206,11 +236,15 @@ TEST_F(GalleryTest, CompareViewCountsWhatTheCoreCountsAndBlinks) {
     EXPECT_EQ(view->CountLabel->text(), QStringLiteral("7 changed pixels"));
     EXPECT_FALSE(view->DifferenceImage->pixmap().isNull());
 
+    // The blink's picture says which it is.
+    EXPECT_EQ(view->CurrentCaption->text(), QStringLiteral("Current"));
     view->BlinkBox->setChecked(true);
     view->Blink();
     EXPECT_TRUE(view->ShowsStockInPlace());
+    EXPECT_EQ(view->CurrentCaption->text(), QStringLiteral("Stock"));
     view->Blink();
     EXPECT_FALSE(view->ShowsStockInPlace());
+    EXPECT_EQ(view->CurrentCaption->text(), QStringLiteral("Current"));
     // An unchanged texture has no compare view.
     EXPECT_EQ(Workspace().CompareRow(RowOf(QStringLiteral("demo.bl4"), 0)), nullptr);
 }
