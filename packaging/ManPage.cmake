@@ -6,6 +6,9 @@
 # without being written down a second time. EXTRA holds the hand-written sections the help
 # does not cover (help2man's include format).
 
+# Empty lines of the help are list items like any other.
+cmake_policy(SET CMP0007 NEW)
+
 foreach(var CLI HELP2MAN GZIP NAME_LINE EXTRA OUTPUT)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "ManPage.cmake: ${var} is not set")

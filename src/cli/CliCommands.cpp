@@ -258,8 +258,10 @@ void ExportAllCommand(const std::string& file, const std::string& folder, const 
 void ImportCommand(const std::string& file, long long index, const std::string& image,
                    const std::string& format, const std::string& output, const std::string& remap) {
     // The image's own bytes tell its format unless --format forces one.
-    const std::optional<TImageFormat> chosen =
-        format.empty() ? std::nullopt : std::optional(ChooseFormat(format, image));
+    std::optional<TImageFormat> chosen;
+    if (!format.empty()) {
+        chosen = ChooseFormat(format, image);
+    }
     TPodFile opened;
     Open(file, opened, true);
     const size_t i = CheckedIndex(opened, index);

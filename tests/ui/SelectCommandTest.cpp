@@ -113,35 +113,26 @@ TEST_F(MainFormTest, OutlineEdgesMapToTheTextureAndAreClippedToIt) {
     struct Case {
         const char* what;
         int side;
-        fixtures::Rect rect;
+        uint32_t left, top, right, bottom; // of the rectangle "a.tga"
         Pixels expected;
     };
     const Case cases[] = {
-        {"halved on 128", 128, {"a.tga", 16, 32, 47, 63}, Box(8, 16, 23, 31)},
-        {"border of 128", 128, {"a.tga", 0, 0, 255, 255}, Box(0, 0, 127, 127)},
-        {"right below left",
-         256,
-         {"a.tga", 40, 10, 20, 30},
-         Join({Column(40, 10, 30), Column(20, 10, 30)})},
-        {"bottom below top",
-         256,
-         {"a.tga", 10, 40, 30, 20},
-         Join({Row(40, 10, 30), Row(20, 10, 30)})},
-        {"one pixel", 256, {"a.tga", 5, 5, 5, 5}, Pixels{{5, 5}}},
-        {"edges past 255",
-         256,
-         {"a.tga", 200, 250, 300, 1000},
+        {"halved on 128", 128, 16, 32, 47, 63, Box(8, 16, 23, 31)},
+        {"border of 128", 128, 0, 0, 255, 255, Box(0, 0, 127, 127)},
+        {"right below left", 256, 40, 10, 20, 30, Join({Column(40, 10, 30), Column(20, 10, 30)})},
+        {"bottom below top", 256, 10, 40, 30, 20, Join({Row(40, 10, 30), Row(20, 10, 30)})},
+        {"one pixel", 256, 5, 5, 5, 5, Pixels{{5, 5}}},
+        {"edges past 255", 256, 200, 250, 300, 1000,
          Join({Row(250, 200, 255), Column(200, 250, 255)})},
-        {"edges that wrap",
-         256,
-         {"a.tga", 0, 0, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"edges that wrap", 256, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF,
          Join({Row(0, 0, 255), Column(0, 0, 255)})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A car file's textures are 128 x 128, a circuit file's first ones 256 x 256.
         const QString name = c.side == 128 ? "car.bv4" : "track.bl4";
-        Open(Write(name, winfix::Outlines(c.side, {c.rect}).file.bytes));
+        const fixtures::Rect rect{"a.tga", c.left, c.top, c.right, c.bottom};
+        Open(Write(name, winfix::Outlines(c.side, {rect}).file.bytes));
         ASSERT_EQ(form->Document->Textures().size(), 1u);
         ASSERT_EQ(form->Document->Textures()[0].Width, c.side);
         Select(Child(0, 0));
