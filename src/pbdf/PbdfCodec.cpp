@@ -17,7 +17,11 @@ namespace {
 constexpr size_t kChainChunk = 64;
 } // namespace
 
-uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key) {
+namespace {
+// Each word loop is one body, inlined into a build per processor level so that each is
+// vectorised for it.
+inline __attribute__((always_inline)) uint32_t DecodeXorBody(const uint32_t* raw, uint32_t* out,
+                                                             size_t count, uint32_t key) {
     uint32_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t plain = raw[i] ^ key;
@@ -25,6 +29,29 @@ uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32
         sum += plain;
     }
     return sum;
+}
+} // namespace
+
+uint32_t DecodeXorWordsPortable(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key) {
+    return DecodeXorBody(raw, out, count, key);
+}
+
+VELVANE_TARGET_AVX2 uint32_t DecodeXorWordsAvx2(const uint32_t* raw, uint32_t* out, size_t count,
+                                                uint32_t key) {
+    return DecodeXorBody(raw, out, count, key);
+}
+
+VELVANE_TARGET_AVX512 uint32_t DecodeXorWordsAvx512(const uint32_t* raw, uint32_t* out,
+                                                    size_t count, uint32_t key) {
+    return DecodeXorBody(raw, out, count, key);
+}
+
+uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key) {
+    if (HaveAvx512()) {
+        return DecodeXorWordsAvx512(raw, out, count, key);
+    }
+    return HaveAvx2() ? DecodeXorWordsAvx2(raw, out, count, key)
+                      : DecodeXorWordsPortable(raw, out, count, key);
 }
 
 namespace {
@@ -70,17 +97,43 @@ VELVANE_TARGET_AVX2 uint32_t DecodeChainedWordsAvx2(const uint32_t* raw, uint32_
     return DecodeChainedBody(raw, out, count, c);
 }
 
+VELVANE_TARGET_AVX512 uint32_t DecodeChainedWordsAvx512(const uint32_t* raw, uint32_t* out,
+                                                        size_t count, uint32_t& c) {
+    return DecodeChainedBody(raw, out, count, c);
+}
+
 uint32_t DecodeChainedWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c) {
+    if (HaveAvx512()) {
+        return DecodeChainedWordsAvx512(raw, out, count, c);
+    }
     return HaveAvx2() ? DecodeChainedWordsAvx2(raw, out, count, c)
                       : DecodeChainedWordsPortable(raw, out, count, c);
 }
 
-uint32_t SumXorWords(const uint32_t* raw, size_t count, uint32_t key) {
+namespace {
+inline __attribute__((always_inline)) uint32_t SumXorBody(const uint32_t* raw, size_t count,
+                                                          uint32_t key) {
     uint32_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
         sum += raw[i] ^ key;
     }
     return sum;
+}
+
+VELVANE_TARGET_AVX2 uint32_t SumXorWordsAvx2(const uint32_t* raw, size_t count, uint32_t key) {
+    return SumXorBody(raw, count, key);
+}
+
+VELVANE_TARGET_AVX512 uint32_t SumXorWordsAvx512(const uint32_t* raw, size_t count, uint32_t key) {
+    return SumXorBody(raw, count, key);
+}
+} // namespace
+
+uint32_t SumXorWords(const uint32_t* raw, size_t count, uint32_t key) {
+    if (HaveAvx512()) {
+        return SumXorWordsAvx512(raw, count, key);
+    }
+    return HaveAvx2() ? SumXorWordsAvx2(raw, count, key) : SumXorBody(raw, count, key);
 }
 
 namespace {
@@ -102,9 +155,17 @@ inline __attribute__((always_inline)) uint32_t SumChainedBody(const uint32_t* ra
 VELVANE_TARGET_AVX2 uint32_t SumChainedWordsAvx2(const uint32_t* raw, size_t count, uint32_t& c) {
     return SumChainedBody(raw, count, c);
 }
+
+VELVANE_TARGET_AVX512 uint32_t SumChainedWordsAvx512(const uint32_t* raw, size_t count,
+                                                     uint32_t& c) {
+    return SumChainedBody(raw, count, c);
+}
 } // namespace
 
 uint32_t SumChainedWords(const uint32_t* raw, size_t count, uint32_t& c) {
+    if (HaveAvx512()) {
+        return SumChainedWordsAvx512(raw, count, c);
+    }
     return HaveAvx2() ? SumChainedWordsAvx2(raw, count, c) : SumChainedBody(raw, count, c);
 }
 

@@ -42,15 +42,23 @@ constexpr uint32_t ChainWord(uint32_t word, uint32_t c) {
 
 // Each returns the sum (mod 2^32) of the plain words it handled. Decoders read raw words and
 // write plain words to out, which may be raw itself or lie before it (decoding in place).
+// Each runs the widest build the processor has: AVX-512 (four times the words a step of the
+// portable build), AVX2 (twice), else the portable one; the builds are callable so that tests
+// hold each to the same answers.
 // XOR scheme.
 uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key);
-// Chained decoding; chain starts at c and ends as the last raw word. Runs the AVX2 build where
-// the processor has AVX2 (twice the words a step), else the portable one; both are callable so
-// that tests hold each to the same answers.
+uint32_t DecodeXorWordsPortable(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key);
+uint32_t DecodeXorWordsAvx2(const uint32_t* raw, uint32_t* out, size_t count,
+                            uint32_t key); // only where HaveAvx2()
+uint32_t DecodeXorWordsAvx512(const uint32_t* raw, uint32_t* out, size_t count,
+                              uint32_t key); // only where HaveAvx512()
+// Chained decoding; chain starts at c and ends as the last raw word.
 uint32_t DecodeChainedWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c);
 uint32_t DecodeChainedWordsPortable(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c);
 uint32_t DecodeChainedWordsAvx2(const uint32_t* raw, uint32_t* out, size_t count,
                                 uint32_t& c); // only where HaveAvx2()
+uint32_t DecodeChainedWordsAvx512(const uint32_t* raw, uint32_t* out, size_t count,
+                                  uint32_t& c); // only where HaveAvx512()
 // The sums alone, of the plain words the decoders would write: a check that keeps no content.
 uint32_t SumXorWords(const uint32_t* raw, size_t count, uint32_t key);
 uint32_t SumChainedWords(const uint32_t* raw, size_t count, uint32_t& c);

@@ -66,6 +66,23 @@ VELVANE_TARGET_AVX2 void Avx2Masks(const uint8_t* p, uint32_t& first, uint32_t& 
                         _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('k')))));
 }
 
+// The AVX-512 search classifies 64 bytes in one step through a table of 128 entries (a byte
+// permute across two registers): bit 0 of an entry is set for the first bytes, bit 1 for the
+// second bytes in either case. The permute reads the low seven bits of a byte only, so bytes
+// with the top bit set (none of them a candidate's) are left out by their sign.
+struct TByteClasses {
+    alignas(64) uint8_t Entries[128] = {};
+
+    constexpr TByteClasses() {
+        for (int byte = 0; byte < 128; ++byte) {
+            const auto b = static_cast<uint8_t>(byte);
+            Entries[byte] =
+                static_cast<uint8_t>((IsFirstByte(b) ? 1 : 0) | (IsSecondByte(b) ? 2 : 0));
+        }
+    }
+};
+constexpr TByteClasses kByteClasses;
+
 } // namespace
 
 int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit) {
@@ -110,7 +127,32 @@ VELVANE_TARGET_AVX2 int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t 
     return NextScalar(content, o, limit);
 }
 
+VELVANE_TARGET_AVX512 int32_t NextAvx512(const uint8_t* content, int32_t o, int32_t limit) {
+    const __m512i lowHalf = _mm512_load_si512(kByteClasses.Entries);
+    const __m512i highHalf = _mm512_load_si512(kByteClasses.Entries + 64);
+    const __m512i firstBit = _mm512_set1_epi8(1);
+    const __m512i secondBit = _mm512_set1_epi8(2);
+    while (limit - o >= 64) {
+        const uint8_t* p = content + o;
+        PrefetchAhead(p);
+        const __m512i bytes = _mm512_loadu_si512(p);
+        const __mmask64 belowHalf = ~_mm512_movepi8_mask(bytes);
+        const __m512i classes = _mm512_permutex2var_epi8(lowHalf, bytes, highHalf);
+        const int32_t hit =
+            FirstOfRound(_mm512_mask_test_epi8_mask(belowHalf, classes, firstBit),
+                         _mm512_mask_test_epi8_mask(belowHalf, classes, secondBit), p + 64, o);
+        if (hit >= 0) {
+            return hit;
+        }
+        o += 64;
+    }
+    return NextScalar(content, o, limit);
+}
+
 int32_t Next(const uint8_t* content, int32_t o, int32_t limit) {
+    if (HaveAvx512()) {
+        return NextAvx512(content, o, limit);
+    }
     return HaveAvx2() ? NextAvx2(content, o, limit) : NextSse2(content, o, limit);
 }
 
@@ -121,6 +163,10 @@ int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit) {
 }
 
 int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit) {
+    return NextScalar(content, o, limit);
+}
+
+int32_t NextAvx512(const uint8_t* content, int32_t o, int32_t limit) {
     return NextScalar(content, o, limit);
 }
 

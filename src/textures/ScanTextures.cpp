@@ -92,8 +92,9 @@ public:
     TextureScanner(const uint8_t* content, int32_t size, uint8_t typ, uint8_t ver,
                    TPodTextures& textures)
         : content_(content), size_(size), typ_(typ), paletted_(ver == 3 || ver == 6 || ver == 8),
-          textures_(textures),
-          next_(HaveAvx2() ? scancandidates::NextAvx2 : scancandidates::NextSse2) {}
+          textures_(textures), next_(HaveAvx512() ? scancandidates::NextAvx512
+                                     : HaveAvx2() ? scancandidates::NextAvx2
+                                                  : scancandidates::NextSse2) {}
 
     void Run() {
         const int32_t limit = size_ - kScanTailBytes;
