@@ -10,6 +10,7 @@
 #include "cli/CliJson.h"
 #include "imaging/ImageFormat.h"
 #include "pbdf/FileReport.h"
+#include "pbdf/KindCheck.h"
 #include "pbdf/PbdfFileCheck.h"
 #include "pbdf/PodConst.h"
 #include "pbdf/PodFiles.h"
@@ -170,16 +171,12 @@ void WriteListJson(const TPodFile& opened, const std::vector<int64_t>& overlaps,
 void InfoCommand(const std::string& file, std::ostream& out) {
     const TPodFileInfo info = GetPodFileInfo(file);
     const TPbdfFileCheck found = Concerning(file, [&] { return CheckPbdfFile(file); });
-    // A file whose key or blocks are not its kind's is loaded after all: the warning that says
-    // why reads its first block from the content.
-    if (info.Typ != 0 &&
-        (found.XorKey != info.Key || static_cast<uint32_t>(found.BlockLength) != info.Len)) {
-        TPodFile opened;
-        Open(file, opened, false);
-        for (const std::string& line : FormatFileReport(opened.Stream, opened.Info, ",")) {
-            out << line << '\n';
-        }
-        return;
+    // A file whose key or blocks are not its kind's: the warning that says why needs the first
+    // block alone, read again and decoded.
+    const TFirstBlockCheck firstBlock =
+        Concerning(file, [&] { return CheckFirstBlockOfFile(file, found, info); });
+    if (const auto warning = KindMismatchWarning(ExtractFileName(file), found, info, firstBlock)) {
+        WarnAbout(*warning);
     }
     for (const std::string& line : FormatFileReport(found, info, ",")) {
         out << line << '\n';

@@ -182,6 +182,11 @@ TEST(CliKindWarnings, FilesThatDoNotLookLikeTheirKindSaySoAndGoOn) {
     EXPECT_EQ(bit.code, 0);
     EXPECT_EQ(bit.err, warning("flipped.bl4", "key $4B21 without blocks; the checksum of its "
                                               "first block does not match, the likely cause"));
+    // info, which keeps no content, decodes the first block alone and says the same.
+    const Result checked = Cli(f.dir, {"info", f.dir.File("flipped.bl4")});
+    EXPECT_EQ(checked.code, 0);
+    EXPECT_EQ(checked.err, bit.err);
+    EXPECT_EQ(Cli(f.dir, {"info", f.dir.File("noise.bl4")}).err, noisy.err);
     // With --json, as a field too.
     const Result json = Cli(f.dir, {"list", "--json", f.dir.File("flipped.bl4")});
     ASSERT_EQ(json.code, 0);
