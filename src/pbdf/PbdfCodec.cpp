@@ -12,8 +12,9 @@ static_assert(std::endian::native == std::endian::little,
 namespace Pbdf {
 
 namespace {
-// Chained words are handled in small chunks copied to the stack, so that the compiler sees no
-// aliasing between the previous raw words and the decoded output and can vectorise.
+// Chained words decoded in place are handled in small chunks copied to the stack, so that the
+// compiler sees no aliasing between the previous raw words and the decoded output and can
+// vectorise.
 constexpr size_t kChainChunk = 64;
 } // namespace
 
@@ -75,9 +76,40 @@ DecodeChainedChunk(const uint32_t* raw, uint32_t* out, size_t n, uint32_t& c, ui
     return sum;
 }
 
+// Whether the words out is to hold lie clear of the raw words (then no stack copy is needed).
+inline bool Apart(const uint32_t* raw, const uint32_t* out, size_t count) {
+    const auto rawAt = reinterpret_cast<uintptr_t>(raw);
+    const auto outAt = reinterpret_cast<uintptr_t>(out);
+    const uintptr_t bytes = count * sizeof(uint32_t);
+    return outAt >= rawAt + bytes || rawAt >= outAt + bytes;
+}
+
+// Raw words and plain words apart (the loader decodes from its read buffer into the content):
+// each plain word needs its raw word and the one before it, read in place.
+inline __attribute__((always_inline)) uint32_t DecodeChainedApart(const uint32_t* __restrict raw,
+                                                                  uint32_t* __restrict out,
+                                                                  size_t count, uint32_t& c) {
+    uint32_t sum = out[0] = ChainWord(raw[0], c);
+    // The compiler cannot tell from the restrict qualifiers alone, once this is inlined, that
+    // no plain word feeds a later raw word: told so, it vectorises as it does the sums.
+#ifndef __clang__
+#pragma GCC ivdep
+#endif
+    for (size_t j = 1; j < count; ++j) {
+        const uint32_t d = ChainWord(raw[j], raw[j - 1]);
+        out[j] = d;
+        sum += d;
+    }
+    c = raw[count - 1];
+    return sum;
+}
+
 // The whole decoder, inlined into each build so that each is vectorised for its processor.
 inline __attribute__((always_inline)) uint32_t DecodeChainedBody(const uint32_t* raw, uint32_t* out,
                                                                  size_t count, uint32_t& c) {
+    if (count > 0 && Apart(raw, out, count)) {
+        return DecodeChainedApart(raw, out, count, c);
+    }
     uint32_t sum = 0;
     uint32_t chunk[kChainChunk + 1];
     size_t base = 0;
