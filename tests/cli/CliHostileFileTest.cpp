@@ -247,6 +247,12 @@ TEST(CliScan, TexturesThatShareBytesAreMarkedAndNotImportedThrough) {
     const Result json = Cli(dir, {"list", "--json", file});
     EXPECT_EQ(nlohmann::json::parse(json.out)["textures"][1]["overlaps"], 0);
     EXPECT_EQ(nlohmann::json::parse(json.out)["textures"][0]["pixData"], outerPixels);
+    EXPECT_EQ(json.out, nlohmann::ordered_json::parse(json.out).dump(2) + "\n");
+    // The index gives each texture in the same shape, the overlap included.
+    const Result index = Cli(dir, {"index", "--json", PathText(dir.Path())});
+    ASSERT_EQ(index.code, 0) << index.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(index.out)["files"][0]["textures"],
+              nlohmann::ordered_json::parse(json.out)["textures"]);
 
     const std::string images = dir.File("images");
     ASSERT_EQ(Cli(dir, {"export-all", file, images}).code, 0);
