@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "pbdf/BytePairFinder.h"
 #include "platform/CpuFeatures.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -293,8 +294,9 @@ void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t*& out) {
         // Words up to the next candidate are data words of any block length still possible.
         const size_t candidate = wordsDone_ / kLengthStep * kLengthStep + kLengthStep - 1;
         const size_t data = std::min(candidate - wordsDone_, count);
-        sum_ +=
-            out != nullptr ? DecodeXorWords(raw, out, data, key_) : SumXorWords(raw, data, key_);
+        sum_ += out == nullptr      ? SumXorWords(raw, data, key_)
+                : pairs_ != nullptr ? pairs_->DecodeXorWords(raw, out, data, key_)
+                                    : DecodeXorWords(raw, out, data, key_);
         wordsDone_ += data;
         contentWords_ += data;
         if (out != nullptr) {
@@ -316,7 +318,11 @@ void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t*& out) {
         }
         const uint32_t plain = raw[-1] ^ key_;
         if (out != nullptr) {
-            *out++ = plain;
+            *out = plain;
+            if (pairs_ != nullptr) {
+                pairs_->Find(out, 1);
+            }
+            ++out;
         }
         ++contentWords_;
         sum_ += plain;
@@ -344,9 +350,16 @@ void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t*& ou
         const bool chained = IsChainedBlock(key_, block);
         if (out == nullptr) {
             sum_ += chained ? SumChainedWords(raw, n, chain_) : SumXorWords(raw, n, key_);
-        } else {
+        } else if (pairs_ == nullptr) {
             sum_ += chained ? DecodeChainedWords(raw, out, n, chain_)
                             : DecodeXorWords(raw, out, n, key_);
+            out += n;
+        } else if (chained) {
+            sum_ += DecodeChainedWords(raw, out, n, chain_);
+            pairs_->Find(out, n);
+            out += n;
+        } else {
+            sum_ += pairs_->DecodeXorWords(raw, out, n, key_);
             out += n;
         }
         wordsDone_ += n;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class TBytePairFinder;
+
 namespace Pbdf {
 
 inline constexpr uint32_t ChainedKey = 0x7A64;
@@ -121,6 +123,9 @@ public:
     size_t ContentWords() const { return contentWords_; }
     // A block after the first failed its checksum; the content holds its data words.
     bool ChecksumError() const { return checksumError_; }
+    // From now on every plain word written is also searched by pairs (BytePairFinder.h), XOR
+    // words as they are decoded; null: none.
+    void FindPairs(TBytePairFinder* pairs) { pairs_ = pairs; }
 
 private:
     // Each writes its plain words at out and moves out past them (out null: writes nothing).
@@ -140,6 +145,7 @@ private:
     size_t contentWords_ = 0; // plain words written so far
     uint32_t sum_ = 0;        // detection: of every word so far; blocks: of this block's words
     uint32_t chain_ = 0;      // chained blocks: the last raw word of this block
+    TBytePairFinder* pairs_ = nullptr;
 };
 
 struct TDecodeResult {

@@ -10,6 +10,29 @@
 
 namespace scancandidates {
 
+namespace {
+// The AVX-512 search classifies 64 bytes in one step through a table of 128 entries (a byte
+// permute across two registers): bit 0 of an entry is set for the first bytes, bit 1 for the
+// second bytes in either case. The permute reads the low seven bits of a byte only, so bytes
+// with the top bit set (none of them a candidate's) are left out by their sign.
+struct TByteClasses {
+    alignas(64) uint8_t Entries[128] = {};
+
+    constexpr TByteClasses() {
+        for (int byte = 0; byte < 128; ++byte) {
+            const auto b = static_cast<uint8_t>(byte);
+            Entries[byte] =
+                static_cast<uint8_t>((IsFirstByte(b) ? 1 : 0) | (IsSecondByte(b) ? 2 : 0));
+        }
+    }
+};
+constexpr TByteClasses kByteClasses;
+} // namespace
+
+const uint8_t* CandidateByteClasses() {
+    return kByteClasses.Entries;
+}
+
 int32_t NextScalar(const uint8_t* content, int32_t o, int32_t limit) {
     for (; o < limit; ++o) {
         if (IsCandidate(content + o)) {
@@ -65,23 +88,6 @@ VELVANE_TARGET_AVX2 void Avx2Masks(const uint8_t* p, uint32_t& first, uint32_t& 
                                         _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('b'))),
                         _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('k')))));
 }
-
-// The AVX-512 search classifies 64 bytes in one step through a table of 128 entries (a byte
-// permute across two registers): bit 0 of an entry is set for the first bytes, bit 1 for the
-// second bytes in either case. The permute reads the low seven bits of a byte only, so bytes
-// with the top bit set (none of them a candidate's) are left out by their sign.
-struct TByteClasses {
-    alignas(64) uint8_t Entries[128] = {};
-
-    constexpr TByteClasses() {
-        for (int byte = 0; byte < 128; ++byte) {
-            const auto b = static_cast<uint8_t>(byte);
-            Entries[byte] =
-                static_cast<uint8_t>((IsFirstByte(b) ? 1 : 0) | (IsSecondByte(b) ? 2 : 0));
-        }
-    }
-};
-constexpr TByteClasses kByteClasses;
 
 } // namespace
 

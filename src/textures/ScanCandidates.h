@@ -34,6 +34,11 @@ int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit);
 int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit);   // only where HaveAvx2()
 int32_t NextAvx512(const uint8_t* content, int32_t o, int32_t limit); // only where HaveAvx512()
 
+// The candidates' bytes as a table of 128 entries, one a byte value: bit 0 for a first byte,
+// bit 1 for a second byte (the table a TBytePairFinder takes, to find candidates while the
+// content is decoded).
+const uint8_t* CandidateByteClasses();
+
 // The fastest variant this processor runs.
 int32_t Next(const uint8_t* content, int32_t o, int32_t limit);
 
