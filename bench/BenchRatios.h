@@ -6,7 +6,8 @@
 // Each benchmark is repeated (5 times unless --benchmark_repetitions says otherwise) with the
 // repetitions of all benchmarks in random order (--benchmark_enable_random_interleaving), so
 // that a measured benchmark and its baseline see the same moments of a noisy machine; a ratio
-// is of the medians of the repetitions. A pair with a failed or skipped side prints no ratio.
+// is of the medians of the repetitions, of wall-clock time and of CPU time (the steadier on a
+// shared machine). A pair with a failed or skipped side prints no ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -28,14 +29,18 @@ public:
         for (const Run& run : runs) {
             TTimes& times = times_[run.run_name.str()];
             // In seconds, whatever unit the benchmark reports in.
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double seconds = run.GetAdjustedRealTime() / unit;
+            const double cpuSeconds = run.GetAdjustedCPUTime() / unit;
             if (run.error_occurred) {
                 times.Failed = true;
             } else if (run.run_type == Run::RT_Iteration) {
-                times.Repetitions.push_back(seconds);
+                times.Wall.Repetitions.push_back(seconds);
+                times.Cpu.Repetitions.push_back(cpuSeconds);
             } else if (run.aggregate_name == "median") {
-                times.MedianAggregate = seconds; // all there is under report_aggregates_only
+                // All there is under report_aggregates_only.
+                times.Wall.MedianAggregate = seconds;
+                times.Cpu.MedianAggregate = cpuSeconds;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -43,12 +48,16 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nRatios (median time of measured / median time of baseline, same run):\n");
+        std::printf("\nRatios (median time of measured / median time of baseline, same run; "
+                    "wall clock, then CPU time):\n");
         for (const auto& [measured, baseline] : pairs_) {
-            const double m = Median(measured);
-            const double b = Median(baseline);
+            const double m = Median(measured, &TTimes::Wall);
+            const double b = Median(baseline, &TTimes::Wall);
+            const double mCpu = Median(measured, &TTimes::Cpu);
+            const double bCpu = Median(baseline, &TTimes::Cpu);
             if (m > 0 && b > 0) {
-                std::printf("  %-40s / %-32s = %.2fx\n", measured.c_str(), baseline.c_str(), m / b);
+                std::printf("  %-40s / %-32s = %.2fx (CPU %.2fx)\n", measured.c_str(),
+                            baseline.c_str(), m / b, bCpu > 0 ? mCpu / bCpu : 0.0);
             } else {
                 std::printf("  %-40s / %-32s : no ratio (%s failed, was skipped or did not run)\n",
                             measured.c_str(), baseline.c_str(),
@@ -58,22 +67,28 @@ public:
     }
 
 private:
-    struct TTimes {
+    struct TSeconds {
         std::vector<double> Repetitions;
         double MedianAggregate = 0;
+    };
+    struct TTimes {
+        TSeconds Wall;
+        TSeconds Cpu;
         bool Failed = false;
     };
 
-    // The median of a benchmark's repetitions; 0 when it failed, was skipped or did not run.
-    double Median(const std::string& name) const {
+    // The median of a benchmark's repetitions, of wall or CPU time; 0 when it failed, was
+    // skipped or did not run.
+    double Median(const std::string& name, TSeconds TTimes::*clock) const {
         const auto it = times_.find(name);
         if (it == times_.end() || it->second.Failed) {
             return 0;
         }
-        if (it->second.Repetitions.empty()) {
-            return it->second.MedianAggregate;
+        const TSeconds& times = it->second.*clock;
+        if (times.Repetitions.empty()) {
+            return times.MedianAggregate;
         }
-        std::vector<double> sorted = it->second.Repetitions;
+        std::vector<double> sorted = times.Repetitions;
         std::sort(sorted.begin(), sorted.end());
         const size_t n = sorted.size();
         return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;

@@ -25,12 +25,17 @@ void SetWarningStream(std::ostream* warnings) {
     warningStream = warnings;
 }
 
+void WarnAbout(const std::string& warning) {
+    if (warningStream != nullptr) {
+        *warningStream << "velvane-cli: warning: " << Utf8DisplayText(warning) << '\n';
+    }
+}
+
 void Open(const std::string& file, TPodFile& opened, bool scan) {
     Concerning(file, [&] {
         LoadPodFile(file, opened);
-        if (opened.KindWarning && warningStream != nullptr) {
-            *warningStream << "velvane-cli: warning: " << Utf8DisplayText(*opened.KindWarning)
-                           << '\n';
+        if (opened.KindWarning) {
+            WarnAbout(*opened.KindWarning);
         }
         if (scan) {
             ScanPodFile(opened);

@@ -20,6 +20,8 @@ void Open(const std::string& file, TPodFile& opened, bool scan);
 
 // Where Open writes its warnings (RunCli sets its standard error); none: nowhere.
 void SetWarningStream(std::ostream* warnings);
+// Writes a warning to that stream, as Open writes its own.
+void WarnAbout(const std::string& warning);
 
 // The format from the option (which the option parser admits only as tga, bmp or png), else
 // from the file name's extension (an export's target), else a usage error; PNG is refused up front

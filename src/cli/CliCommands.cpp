@@ -10,6 +10,7 @@
 #include "cli/CliJson.h"
 #include "imaging/ImageFormat.h"
 #include "pbdf/FileReport.h"
+#include "pbdf/KindCheck.h"
 #include "pbdf/PbdfFileCheck.h"
 #include "pbdf/PodConst.h"
 #include "pbdf/PodFiles.h"
@@ -68,50 +69,6 @@ std::string TextureNodeName(const std::string& file, size_t index) {
     return ExtractFileName(file) + "." + std::to_string(index);
 }
 
-// A JSON string of text (valid UTF-8), escaped as the JSON writer escapes it.
-std::string JsonString(const std::string& text) {
-    return nlohmann::ordered_json(text).dump(-1, ' ', false,
-                                             nlohmann::ordered_json::error_handler_t::replace);
-}
-
-// One texture of the list as the JSON writer indents it two levels down, written by hand: a
-// file of millions of textures would spend most of its time building a document of each.
-void WriteTextureJson(const TPodTexture& t, size_t index, int64_t overlap, std::string& out) {
-    const auto field = [&](const char* indent, const char* name, const std::string& value,
-                           bool last = false) {
-        out.append(indent).append("\"").append(name).append("\": ").append(value);
-        out.append(last ? "\n" : ",\n");
-    };
-    out.append("    {\n");
-    field("      ", "index", std::to_string(index));
-    field("      ", "width", std::to_string(t.Width));
-    field("      ", "height", std::to_string(t.Height));
-    // The pixel form in the words of the text list.
-    field("      ", "pixelForm", std::string("\"") + PixelFormName(t) + "\"");
-    field("      ", "palData", std::to_string(t.PalData));
-    field("      ", "pixData", std::to_string(t.PixData));
-    if (overlap >= 0) {
-        field("      ", "overlaps", std::to_string(overlap));
-    }
-    if (t.Rects.empty()) {
-        out.append("      \"rects\": []\n    }");
-        return;
-    }
-    out.append("      \"rects\": [\n");
-    for (size_t k = 0; k < t.Rects.size(); ++k) {
-        const TPodTextureRect& r = t.Rects[k];
-        out.append("        {\n");
-        field("          ", "name", JsonString(Latin1ToUtf8(r.NameText())));
-        field("          ", "left", std::to_string(r.Left));
-        field("          ", "top", std::to_string(r.Top));
-        field("          ", "right", std::to_string(r.Right));
-        field("          ", "bottom", std::to_string(r.Bottom));
-        field("          ", "extra", std::to_string(r.Extra), true);
-        out.append(k + 1 < t.Rects.size() ? "        },\n" : "        }\n");
-    }
-    out.append("      ]\n    }");
-}
-
 // The list as one JSON object, written a texture at a time as it goes out: a file of millions
 // of textures needs no document of them all in memory. The text is what dumping the whole
 // document with an indent of 2 gives.
@@ -143,7 +100,7 @@ void WriteListJson(const TPodFile& opened, const std::vector<int64_t>& overlaps,
         if (i > 0) {
             text += ",\n";
         }
-        WriteTextureJson(opened.Textures[i], i, overlaps[i], text);
+        AppendTextureJson(i, opened.Textures[i], overlaps[i], text);
         if (text.size() >= size_t{1} << 16) {
             out << text;
             text.clear();
@@ -157,16 +114,12 @@ void WriteListJson(const TPodFile& opened, const std::vector<int64_t>& overlaps,
 void InfoCommand(const std::string& file, std::ostream& out) {
     const TPodFileInfo info = GetPodFileInfo(file);
     const TPbdfFileCheck found = Concerning(file, [&] { return CheckPbdfFile(file); });
-    // A file whose key or blocks are not its kind's is loaded after all: the warning that says
-    // why reads its first block from the content.
-    if (info.Typ != 0 &&
-        (found.XorKey != info.Key || static_cast<uint32_t>(found.BlockLength) != info.Len)) {
-        TPodFile opened;
-        Open(file, opened, false);
-        for (const std::string& line : FormatFileReport(opened.Stream, opened.Info, ",")) {
-            out << line << '\n';
-        }
-        return;
+    // A file whose key or blocks are not its kind's: the warning that says why needs the first
+    // block alone, read again and decoded.
+    const TFirstBlockCheck firstBlock =
+        Concerning(file, [&] { return CheckFirstBlockOfFile(file, found, info); });
+    if (const auto warning = KindMismatchWarning(ExtractFileName(file), found, info, firstBlock)) {
+        WarnAbout(*warning);
     }
     for (const std::string& line : FormatFileReport(found, info, ",")) {
         out << line << '\n';

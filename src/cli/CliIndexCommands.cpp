@@ -20,6 +20,7 @@
 #include "platform/StreamErrors.h"
 #include "platform/TextUtils.h"
 #include "textures/PodFile.h"
+#include "textures/TextureOverlaps.h"
 #include "workspace/FileComparison.h"
 #include "workspace/FolderIndex.h"
 #include "workspace/StockFiles.h"
@@ -69,8 +70,9 @@ nlohmann::ordered_json IndexJson(const TFolderIndex& index) {
         file["kind"] = KindJson(f.Info);
         if (f.Loaded) {
             nlohmann::ordered_json textures = nlohmann::ordered_json::array();
+            const std::vector<int64_t> overlaps = OverlappingTextures(f.Textures, f.Size);
             for (size_t i = 0; i < f.Textures.size(); ++i) {
-                textures.push_back(TextureJson(i, f.Textures[i]));
+                textures.push_back(TextureJson(i, f.Textures[i], overlaps[i]));
             }
             file["textures"] = std::move(textures);
         }

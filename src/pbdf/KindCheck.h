@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "pbdf/PbdfFileCheck.h"
 #include "pbdf/PodFileInfo.h"
 
 class TPodBdfStream;
@@ -24,6 +25,15 @@ enum class TFirstBlockCheck {
     Fails,   // the block's checksum does not match: damaged, or another kind of file
 };
 TFirstBlockCheck CheckFirstBlock(const TPodBdfStream& stream, const TPodFileInfo& info);
+// The same check from what a check of the file found and the first bytes of the content it
+// would load (at least info.Len words of them where the content holds as many), so that a
+// caller that keeps no content decodes only the first block.
+TFirstBlockCheck CheckFirstBlock(const TPbdfFileCheck& found, const uint8_t* contentStart,
+                                 const TPodFileInfo& info);
+// The same check made by reading the first block of fileName (as found) and decoding it alone.
+// Raises the errors of opening and reading the file.
+TFirstBlockCheck CheckFirstBlockOfFile(const std::string& fileName, const TPbdfFileCheck& found,
+                                       const TPodFileInfo& info);
 
 // Nothing when the extension names no kind (row 0) or the loaded key and block length are the
 // row's; else the warning, naming the file as fileName gives it:
@@ -32,5 +42,10 @@ TFirstBlockCheck CheckFirstBlock(const TPodBdfStream& stream, const TPodFileInfo
 //   the likely cause
 std::optional<std::string> KindMismatchWarning(const std::string& fileName,
                                                const TPodBdfStream& stream,
+                                               const TPodFileInfo& info,
+                                               TFirstBlockCheck firstBlock);
+// The same from what a check of the file found.
+std::optional<std::string> KindMismatchWarning(const std::string& fileName,
+                                               const TPbdfFileCheck& found,
                                                const TPodFileInfo& info,
                                                TFirstBlockCheck firstBlock);

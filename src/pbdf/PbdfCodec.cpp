@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "pbdf/BytePairFinder.h"
 #include "platform/CpuFeatures.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -12,12 +13,17 @@ static_assert(std::endian::native == std::endian::little,
 namespace Pbdf {
 
 namespace {
-// Chained words are handled in small chunks copied to the stack, so that the compiler sees no
-// aliasing between the previous raw words and the decoded output and can vectorise.
+// Chained words decoded in place are handled in small chunks copied to the stack, so that the
+// compiler sees no aliasing between the previous raw words and the decoded output and can
+// vectorise.
 constexpr size_t kChainChunk = 64;
 } // namespace
 
-uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key) {
+namespace {
+// Each word loop is one body, inlined into a build per processor level so that each is
+// vectorised for it.
+inline __attribute__((always_inline)) uint32_t DecodeXorBody(const uint32_t* raw, uint32_t* out,
+                                                             size_t count, uint32_t key) {
     uint32_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t plain = raw[i] ^ key;
@@ -25,6 +31,29 @@ uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32
         sum += plain;
     }
     return sum;
+}
+} // namespace
+
+uint32_t DecodeXorWordsPortable(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key) {
+    return DecodeXorBody(raw, out, count, key);
+}
+
+VELVANE_TARGET_AVX2 uint32_t DecodeXorWordsAvx2(const uint32_t* raw, uint32_t* out, size_t count,
+                                                uint32_t key) {
+    return DecodeXorBody(raw, out, count, key);
+}
+
+VELVANE_TARGET_AVX512 uint32_t DecodeXorWordsAvx512(const uint32_t* raw, uint32_t* out,
+                                                    size_t count, uint32_t key) {
+    return DecodeXorBody(raw, out, count, key);
+}
+
+uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key) {
+    if (HaveAvx512()) {
+        return DecodeXorWordsAvx512(raw, out, count, key);
+    }
+    return HaveAvx2() ? DecodeXorWordsAvx2(raw, out, count, key)
+                      : DecodeXorWordsPortable(raw, out, count, key);
 }
 
 namespace {
@@ -48,9 +77,40 @@ DecodeChainedChunk(const uint32_t* raw, uint32_t* out, size_t n, uint32_t& c, ui
     return sum;
 }
 
+// Whether the words out is to hold lie clear of the raw words (then no stack copy is needed).
+inline bool Apart(const uint32_t* raw, const uint32_t* out, size_t count) {
+    const auto rawAt = reinterpret_cast<uintptr_t>(raw);
+    const auto outAt = reinterpret_cast<uintptr_t>(out);
+    const uintptr_t bytes = count * sizeof(uint32_t);
+    return outAt >= rawAt + bytes || rawAt >= outAt + bytes;
+}
+
+// Raw words and plain words apart (the loader decodes from its read buffer into the content):
+// each plain word needs its raw word and the one before it, read in place.
+inline __attribute__((always_inline)) uint32_t DecodeChainedApart(const uint32_t* __restrict raw,
+                                                                  uint32_t* __restrict out,
+                                                                  size_t count, uint32_t& c) {
+    uint32_t sum = out[0] = ChainWord(raw[0], c);
+    // The compiler cannot tell from the restrict qualifiers alone, once this is inlined, that
+    // no plain word feeds a later raw word: told so, it vectorises as it does the sums.
+#ifndef __clang__
+#pragma GCC ivdep
+#endif
+    for (size_t j = 1; j < count; ++j) {
+        const uint32_t d = ChainWord(raw[j], raw[j - 1]);
+        out[j] = d;
+        sum += d;
+    }
+    c = raw[count - 1];
+    return sum;
+}
+
 // The whole decoder, inlined into each build so that each is vectorised for its processor.
 inline __attribute__((always_inline)) uint32_t DecodeChainedBody(const uint32_t* raw, uint32_t* out,
                                                                  size_t count, uint32_t& c) {
+    if (count > 0 && Apart(raw, out, count)) {
+        return DecodeChainedApart(raw, out, count, c);
+    }
     uint32_t sum = 0;
     uint32_t chunk[kChainChunk + 1];
     size_t base = 0;
@@ -70,17 +130,43 @@ VELVANE_TARGET_AVX2 uint32_t DecodeChainedWordsAvx2(const uint32_t* raw, uint32_
     return DecodeChainedBody(raw, out, count, c);
 }
 
+VELVANE_TARGET_AVX512 uint32_t DecodeChainedWordsAvx512(const uint32_t* raw, uint32_t* out,
+                                                        size_t count, uint32_t& c) {
+    return DecodeChainedBody(raw, out, count, c);
+}
+
 uint32_t DecodeChainedWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c) {
+    if (HaveAvx512()) {
+        return DecodeChainedWordsAvx512(raw, out, count, c);
+    }
     return HaveAvx2() ? DecodeChainedWordsAvx2(raw, out, count, c)
                       : DecodeChainedWordsPortable(raw, out, count, c);
 }
 
-uint32_t SumXorWords(const uint32_t* raw, size_t count, uint32_t key) {
+namespace {
+inline __attribute__((always_inline)) uint32_t SumXorBody(const uint32_t* raw, size_t count,
+                                                          uint32_t key) {
     uint32_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
         sum += raw[i] ^ key;
     }
     return sum;
+}
+
+VELVANE_TARGET_AVX2 uint32_t SumXorWordsAvx2(const uint32_t* raw, size_t count, uint32_t key) {
+    return SumXorBody(raw, count, key);
+}
+
+VELVANE_TARGET_AVX512 uint32_t SumXorWordsAvx512(const uint32_t* raw, size_t count, uint32_t key) {
+    return SumXorBody(raw, count, key);
+}
+} // namespace
+
+uint32_t SumXorWords(const uint32_t* raw, size_t count, uint32_t key) {
+    if (HaveAvx512()) {
+        return SumXorWordsAvx512(raw, count, key);
+    }
+    return HaveAvx2() ? SumXorWordsAvx2(raw, count, key) : SumXorBody(raw, count, key);
 }
 
 namespace {
@@ -102,9 +188,17 @@ inline __attribute__((always_inline)) uint32_t SumChainedBody(const uint32_t* ra
 VELVANE_TARGET_AVX2 uint32_t SumChainedWordsAvx2(const uint32_t* raw, size_t count, uint32_t& c) {
     return SumChainedBody(raw, count, c);
 }
+
+VELVANE_TARGET_AVX512 uint32_t SumChainedWordsAvx512(const uint32_t* raw, size_t count,
+                                                     uint32_t& c) {
+    return SumChainedBody(raw, count, c);
+}
 } // namespace
 
 uint32_t SumChainedWords(const uint32_t* raw, size_t count, uint32_t& c) {
+    if (HaveAvx512()) {
+        return SumChainedWordsAvx512(raw, count, c);
+    }
     return HaveAvx2() ? SumChainedWordsAvx2(raw, count, c) : SumChainedBody(raw, count, c);
 }
 
@@ -200,8 +294,9 @@ void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t*& out) {
         // Words up to the next candidate are data words of any block length still possible.
         const size_t candidate = wordsDone_ / kLengthStep * kLengthStep + kLengthStep - 1;
         const size_t data = std::min(candidate - wordsDone_, count);
-        sum_ +=
-            out != nullptr ? DecodeXorWords(raw, out, data, key_) : SumXorWords(raw, data, key_);
+        sum_ += out == nullptr      ? SumXorWords(raw, data, key_)
+                : pairs_ != nullptr ? pairs_->DecodeXorWords(raw, out, data, key_)
+                                    : DecodeXorWords(raw, out, data, key_);
         wordsDone_ += data;
         contentWords_ += data;
         if (out != nullptr) {
@@ -223,7 +318,11 @@ void TFileDecoder::Detect(const uint32_t*& raw, size_t& count, uint32_t*& out) {
         }
         const uint32_t plain = raw[-1] ^ key_;
         if (out != nullptr) {
-            *out++ = plain;
+            *out = plain;
+            if (pairs_ != nullptr) {
+                pairs_->Find(out, 1);
+            }
+            ++out;
         }
         ++contentWords_;
         sum_ += plain;
@@ -251,9 +350,16 @@ void TFileDecoder::DecodeBlocks(const uint32_t* raw, size_t count, uint32_t*& ou
         const bool chained = IsChainedBlock(key_, block);
         if (out == nullptr) {
             sum_ += chained ? SumChainedWords(raw, n, chain_) : SumXorWords(raw, n, key_);
-        } else {
+        } else if (pairs_ == nullptr) {
             sum_ += chained ? DecodeChainedWords(raw, out, n, chain_)
                             : DecodeXorWords(raw, out, n, key_);
+            out += n;
+        } else if (chained) {
+            sum_ += DecodeChainedWords(raw, out, n, chain_);
+            pairs_->Find(out, n);
+            out += n;
+        } else {
+            sum_ += pairs_->DecodeXorWords(raw, out, n, key_);
             out += n;
         }
         wordsDone_ += n;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class TBytePairFinder;
+
 namespace Pbdf {
 
 inline constexpr uint32_t ChainedKey = 0x7A64;
@@ -42,15 +44,23 @@ constexpr uint32_t ChainWord(uint32_t word, uint32_t c) {
 
 // Each returns the sum (mod 2^32) of the plain words it handled. Decoders read raw words and
 // write plain words to out, which may be raw itself or lie before it (decoding in place).
+// Each runs the widest build the processor has: AVX-512 (four times the words a step of the
+// portable build), AVX2 (twice), else the portable one; the builds are callable so that tests
+// hold each to the same answers.
 // XOR scheme.
 uint32_t DecodeXorWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key);
-// Chained decoding; chain starts at c and ends as the last raw word. Runs the AVX2 build where
-// the processor has AVX2 (twice the words a step), else the portable one; both are callable so
-// that tests hold each to the same answers.
+uint32_t DecodeXorWordsPortable(const uint32_t* raw, uint32_t* out, size_t count, uint32_t key);
+uint32_t DecodeXorWordsAvx2(const uint32_t* raw, uint32_t* out, size_t count,
+                            uint32_t key); // only where HaveAvx2()
+uint32_t DecodeXorWordsAvx512(const uint32_t* raw, uint32_t* out, size_t count,
+                              uint32_t key); // only where HaveAvx512()
+// Chained decoding; chain starts at c and ends as the last raw word.
 uint32_t DecodeChainedWords(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c);
 uint32_t DecodeChainedWordsPortable(const uint32_t* raw, uint32_t* out, size_t count, uint32_t& c);
 uint32_t DecodeChainedWordsAvx2(const uint32_t* raw, uint32_t* out, size_t count,
                                 uint32_t& c); // only where HaveAvx2()
+uint32_t DecodeChainedWordsAvx512(const uint32_t* raw, uint32_t* out, size_t count,
+                                  uint32_t& c); // only where HaveAvx512()
 // The sums alone, of the plain words the decoders would write: a check that keeps no content.
 uint32_t SumXorWords(const uint32_t* raw, size_t count, uint32_t key);
 uint32_t SumChainedWords(const uint32_t* raw, size_t count, uint32_t& c);
@@ -113,6 +123,9 @@ public:
     size_t ContentWords() const { return contentWords_; }
     // A block after the first failed its checksum; the content holds its data words.
     bool ChecksumError() const { return checksumError_; }
+    // From now on every plain word written is also searched by pairs (BytePairFinder.h), XOR
+    // words as they are decoded; null: none.
+    void FindPairs(TBytePairFinder* pairs) { pairs_ = pairs; }
 
 private:
     // Each writes its plain words at out and moves out past them (out null: writes nothing).
@@ -132,6 +145,7 @@ private:
     size_t contentWords_ = 0; // plain words written so far
     uint32_t sum_ = 0;        // detection: of every word so far; blocks: of this block's words
     uint32_t chain_ = 0;      // chained blocks: the last raw word of this block
+    TBytePairFinder* pairs_ = nullptr;
 };
 
 struct TDecodeResult {

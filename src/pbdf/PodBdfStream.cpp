@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "pbdf/BytePairFinder.h"
 #include "pbdf/PbdfCodec.h"
 #include "pbdf/PbdfFileCheck.h"
 #include "pbdf/PodConst.h"
@@ -153,7 +154,10 @@ namespace {
 constexpr size_t kReadChunkWords = 16 * 1024;
 } // namespace
 
-void TPodBdfStream::LoadFromFile(const std::string& fileName) {
+void TPodBdfStream::LoadFromFile(const std::string& fileName, TBytePairFinder* pairs) {
+    if (pairs != nullptr) {
+        pairs->Reset();
+    }
     TFileStream file(fileName, TFileStream::fmOpenRead);
     const int64_t fileSize = file.FileSize64();
     RefuseFileTooLarge(fileSize, fileName);
@@ -164,6 +168,7 @@ void TPodBdfStream::LoadFromFile(const std::string& fileName) {
     }
     EmptyForLoad(wholeBytes);
     Pbdf::TFileDecoder decoder(fileSize, XorKey, BlockLength);
+    decoder.FindPairs(pairs);
     auto* content = reinterpret_cast<uint32_t*>(memory_);
     try {
         uint32_t chunk[kReadChunkWords];

@@ -11,6 +11,7 @@
 
 #include "platform/BufferStream.h"
 
+class TBytePairFinder;
 class TFileStream;
 
 class TPodBdfStream : public TBufferStream {
@@ -33,8 +34,9 @@ public:
     // BlockLength already positive on entry is taken as the file's: detection is skipped and every
     // block, the first included, is checked. Raises EFOpenError, the checksum error (content then
     // holds every word decoded up to and including the failing block's data words), or an
-    // EStreamError for a file too large.
-    void LoadFromFile(const std::string& fileName);
+    // EStreamError for a file too large. With pairs, the content's byte pairs are found as it is
+    // decoded (pairs is reset first).
+    void LoadFromFile(const std::string& fileName, TBytePairFinder* pairs = nullptr);
     // Writes the content encoded with XorKey and BlockLength; see the class comment of the
     // writer in the source. The file is replaced only once it is complete.
     void SaveToFile(const std::string& fileName) const;

@@ -1,9 +1,18 @@
 #include "textures/PodFile.h"
 
 #include "pbdf/KindCheck.h"
+#include "platform/CpuFeatures.h"
 #include "platform/FileUtils.h"
+#include "textures/ScanCandidates.h"
 
-void LoadPodFile(const std::string& fileName, TPodFile& file) {
+namespace {
+// Candidates kept of a load: 256 KiB of offsets, thousands of times the candidates of ordinary
+// content; content crafted with more is searched on from the last one kept.
+constexpr size_t kCandidatesKept = size_t{1} << 16;
+} // namespace
+
+namespace {
+void Load(const std::string& fileName, TPodFile& file, TBytePairFinder* candidates) {
     file.Name = fileName;
     file.Textures.clear();
     file.Info = TPodFileInfo{};
@@ -13,7 +22,7 @@ void LoadPodFile(const std::string& fileName, TPodFile& file) {
     file.Stream.XorKey = 0;
     file.Stream.BlockLength = 0;
     try {
-        file.Stream.LoadFromFile(fileName);
+        file.Stream.LoadFromFile(fileName, candidates);
     } catch (...) {
         file.Stream.Reset();
         throw;
@@ -23,9 +32,27 @@ void LoadPodFile(const std::string& fileName, TPodFile& file) {
                                            CheckFirstBlock(file.Stream, file.Info));
 }
 
-void ScanPodFile(TPodFile& file) {
+} // namespace
+
+void LoadPodFile(const std::string& fileName, TPodFile& file) {
+    Load(fileName, file, nullptr);
+}
+
+void LoadPodFile(const std::string& fileName, TPodFile& file, TBytePairFinder& candidates) {
+    Load(fileName, file, &candidates);
+}
+
+void ScanPodFile(TPodFile& file, const TBytePairFinder* candidates) {
     ScanTextures(file.Stream.Memory(), file.Stream.Size(), file.Info.Typ, file.Info.Ver,
-                 file.Textures);
+                 file.Textures, candidates);
+}
+
+std::unique_ptr<TBytePairFinder> CandidateFinderForLoads() {
+    if (!HaveAvx512()) {
+        return nullptr;
+    }
+    return std::make_unique<TBytePairFinder>(scancandidates::CandidateByteClasses(),
+                                             kCandidatesKept);
 }
 
 void OpenPodFile(const std::string& fileName, TPodFile& file) {

@@ -9,9 +9,11 @@
 // A caller that shows the report before the scan, and keeps it when the scan fails (the
 // window), calls the two steps itself.
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "pbdf/BytePairFinder.h"
 #include "pbdf/PodBdfStream.h"
 #include "pbdf/PodFileInfo.h"
 #include "textures/PodTextures.h"
@@ -31,10 +33,18 @@ struct TPodFile {
 // the loader's errors (the file cannot be opened, a checksum error, a file too large); file is
 // then empty but for Name.
 void LoadPodFile(const std::string& fileName, TPodFile& file);
+// The same, with the marker candidates of the content found as it is decoded (candidates is
+// reset first), for the scan that follows at once (an index of many files).
+void LoadPodFile(const std::string& fileName, TPodFile& file, TBytePairFinder& candidates);
 
 // Finds the texture pages of the loaded content (after any textures already listed). Raises the
-// scan's errors; the textures found before the error stay.
-void ScanPodFile(TPodFile& file);
+// scan's errors; the textures found before the error stay. candidates, where given, are those
+// the load found in this very content, unchanged since.
+void ScanPodFile(TPodFile& file, const TBytePairFinder* candidates = nullptr);
+
+// A finder of the scan's marker candidates for LoadPodFile, where the processor decodes and
+// finds them in one pass (AVX-512); else null, and the scan searches as it goes.
+std::unique_ptr<TBytePairFinder> CandidateFinderForLoads();
 
 // LoadPodFile, then ScanPodFile.
 void OpenPodFile(const std::string& fileName, TPodFile& file);

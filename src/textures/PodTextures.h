@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TBytePairFinder;
+
 // One named rectangle: the 52-byte record as stored, but with byte 13 of Name forced to zero
 // (names show at most 13 characters) and, in one special case, Right and Bottom set to 255.
 // Edges are inclusive, in a 256 x 256 space spanning the whole texture.
@@ -45,5 +47,9 @@ using TPodTextures = std::vector<TPodTexture>;
 // for a directory's records runs out; the textures of earlier directories stay in the list,
 // none of the failing directory's. The scanner does not check that palette and pixel offsets
 // lie inside the content: readers go through the stream, which does.
+// candidates, where given, are the marker candidates of this very content found as it was
+// decoded (a TBytePairFinder of the candidate byte classes, ScanCandidates.h): the scan takes
+// them instead of searching the content for them, and searches on by itself only past what
+// they cover. The textures found are the same.
 void ScanTextures(const uint8_t* content, int32_t size, uint8_t typ, uint8_t ver,
-                  TPodTextures& textures);
+                  TPodTextures& textures, const TBytePairFinder* candidates = nullptr);

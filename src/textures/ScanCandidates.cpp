@@ -10,6 +10,29 @@
 
 namespace scancandidates {
 
+namespace {
+// The AVX-512 search classifies 64 bytes in one step through a table of 128 entries (a byte
+// permute across two registers): bit 0 of an entry is set for the first bytes, bit 1 for the
+// second bytes in either case. The permute reads the low seven bits of a byte only, so bytes
+// with the top bit set (none of them a candidate's) are left out by their sign.
+struct TByteClasses {
+    alignas(64) uint8_t Entries[128] = {};
+
+    constexpr TByteClasses() {
+        for (int byte = 0; byte < 128; ++byte) {
+            const auto b = static_cast<uint8_t>(byte);
+            Entries[byte] =
+                static_cast<uint8_t>((IsFirstByte(b) ? 1 : 0) | (IsSecondByte(b) ? 2 : 0));
+        }
+    }
+};
+constexpr TByteClasses kByteClasses;
+} // namespace
+
+const uint8_t* CandidateByteClasses() {
+    return kByteClasses.Entries;
+}
+
 int32_t NextScalar(const uint8_t* content, int32_t o, int32_t limit) {
     for (; o < limit; ++o) {
         if (IsCandidate(content + o)) {
@@ -110,7 +133,67 @@ VELVANE_TARGET_AVX2 int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t 
     return NextScalar(content, o, limit);
 }
 
+// The two masks of 64 bytes, from the table of byte classes.
+struct TAvx512Classes {
+    __m512i LowHalf;
+    __m512i HighHalf;
+    __m512i FirstBit;
+    __m512i SecondBit;
+};
+
+VELVANE_TARGET_AVX512 inline void Avx512Masks(const uint8_t* p, const TAvx512Classes& classes,
+                                              uint64_t& first, uint64_t& second) {
+    const __m512i bytes = _mm512_loadu_si512(p);
+    const __mmask64 belowHalf = ~_mm512_movepi8_mask(bytes);
+    const __m512i found = _mm512_permutex2var_epi8(classes.LowHalf, bytes, classes.HighHalf);
+    first = _mm512_mask_test_epi8_mask(belowHalf, found, classes.FirstBit);
+    second = _mm512_mask_test_epi8_mask(belowHalf, found, classes.SecondBit);
+}
+
+// Each round's masks are made one round ahead while two whole rounds remain, so that the last
+// offset of a round is judged by the next round's second-byte mask instead of by a look at the
+// byte after the round of its own (which cost as much as the rest of the round).
+VELVANE_TARGET_AVX512 int32_t NextAvx512(const uint8_t* content, int32_t o, int32_t limit) {
+    const TAvx512Classes classes{_mm512_load_si512(kByteClasses.Entries),
+                                 _mm512_load_si512(kByteClasses.Entries + 64), _mm512_set1_epi8(1),
+                                 _mm512_set1_epi8(2)};
+    if (limit - o >= 128) {
+        uint64_t first = 0;
+        uint64_t second = 0;
+        Avx512Masks(content + o, classes, first, second);
+        while (limit - o >= 128) {
+            const uint8_t* p = content + o;
+            PrefetchAhead(p);
+            uint64_t nextFirst = 0;
+            uint64_t nextSecond = 0;
+            Avx512Masks(p + 64, classes, nextFirst, nextSecond);
+            const uint64_t hits = first & ((second >> 1) | nextSecond << 63);
+            if (hits != 0) {
+                return o + std::countr_zero(hits);
+            }
+            first = nextFirst;
+            second = nextSecond;
+            o += 64;
+        }
+    }
+    while (limit - o >= 64) {
+        const uint8_t* p = content + o;
+        uint64_t first = 0;
+        uint64_t second = 0;
+        Avx512Masks(p, classes, first, second);
+        const int32_t hit = FirstOfRound(first, second, p + 64, o);
+        if (hit >= 0) {
+            return hit;
+        }
+        o += 64;
+    }
+    return NextScalar(content, o, limit);
+}
+
 int32_t Next(const uint8_t* content, int32_t o, int32_t limit) {
+    if (HaveAvx512()) {
+        return NextAvx512(content, o, limit);
+    }
     return HaveAvx2() ? NextAvx2(content, o, limit) : NextSse2(content, o, limit);
 }
 
@@ -121,6 +204,10 @@ int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit) {
 }
 
 int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit) {
+    return NextScalar(content, o, limit);
+}
+
+int32_t NextAvx512(const uint8_t* content, int32_t o, int32_t limit) {
     return NextScalar(content, o, limit);
 }
 

@@ -13,17 +13,17 @@
 
 namespace scancandidates {
 
-inline bool IsFirstByte(uint8_t byte) {
+constexpr bool IsFirstByte(uint8_t byte) {
     return byte == '.' || byte == 's';
 }
 
-inline bool IsSecondByte(uint8_t byte) {
+constexpr bool IsSecondByte(uint8_t byte) {
     const uint8_t folded = byte | 0x20;
     return folded == 't' || folded == 'b' || folded == 'k';
 }
 
 // Whether the two bytes at p make a candidate.
-inline bool IsCandidate(const uint8_t* p) {
+constexpr bool IsCandidate(const uint8_t* p) {
     return IsFirstByte(p[0]) && IsSecondByte(p[1]);
 }
 
@@ -31,7 +31,13 @@ inline bool IsCandidate(const uint8_t* p) {
 // content[limit], which the caller guarantees lies inside the content.
 int32_t NextScalar(const uint8_t* content, int32_t o, int32_t limit);
 int32_t NextSse2(const uint8_t* content, int32_t o, int32_t limit);
-int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit); // only where HaveAvx2()
+int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t limit);   // only where HaveAvx2()
+int32_t NextAvx512(const uint8_t* content, int32_t o, int32_t limit); // only where HaveAvx512()
+
+// The candidates' bytes as a table of 128 entries, one a byte value: bit 0 for a first byte,
+// bit 1 for a second byte (the table a TBytePairFinder takes, to find candidates while the
+// content is decoded).
+const uint8_t* CandidateByteClasses();
 
 // The fastest variant this processor runs.
 int32_t Next(const uint8_t* content, int32_t o, int32_t limit);

@@ -33,6 +33,7 @@
 //   at INT32_MAX, where every read through the stream fails, as it does for any offset past the
 //   content's end.
 
+#include "pbdf/BytePairFinder.h"
 #include "platform/CpuFeatures.h"
 #include "textures/PodTextures.h"
 #include "textures/ScanCandidates.h"
@@ -90,16 +91,19 @@ int32_t ClampOffset(int64_t offset) {
 class TextureScanner {
 public:
     TextureScanner(const uint8_t* content, int32_t size, uint8_t typ, uint8_t ver,
-                   TPodTextures& textures)
+                   TPodTextures& textures, const TBytePairFinder* candidates)
         : content_(content), size_(size), typ_(typ), paletted_(ver == 3 || ver == 6 || ver == 8),
-          textures_(textures),
-          next_(HaveAvx2() ? scancandidates::NextAvx2 : scancandidates::NextSse2) {}
+          textures_(textures), next_(HaveAvx512() ? scancandidates::NextAvx512
+                                     : HaveAvx2() ? scancandidates::NextAvx2
+                                                  : scancandidates::NextSse2),
+          known_(candidates != nullptr ? &candidates->Offsets() : nullptr),
+          knownBelow_(candidates != nullptr ? candidates->CompleteBelow() : 0) {}
 
     void Run() {
         const int32_t limit = size_ - kScanTailBytes;
         int32_t o = 0;
         while (o < limit) {
-            o = next_(content_, o, limit);
+            o = NextCandidate(o, limit);
             if (o >= limit) {
                 break;
             }
@@ -112,6 +116,24 @@ public:
     }
 
 private:
+    // The first candidate in [o, limit), or limit: from the candidates known, as far as they
+    // go, else by the search. o never moves back, so the known ones are gone through once.
+    int32_t NextCandidate(int32_t o, int32_t limit) {
+        if (known_ != nullptr && o < knownBelow_) {
+            while (knownAt_ < known_->size() && (*known_)[knownAt_] < o) {
+                ++knownAt_;
+            }
+            if (knownAt_ < known_->size() && (*known_)[knownAt_] < knownBelow_) {
+                return std::min((*known_)[knownAt_], limit);
+            }
+            if (knownBelow_ >= limit) {
+                return limit;
+            }
+            o = static_cast<int32_t>(knownBelow_);
+        }
+        return next_(content_, o, limit);
+    }
+
     // Handles the marker hit at o and returns the next offset to examine, beyond o.
     int64_t TakeHit(int32_t o) {
         const int64_t hitsBefore = hits_++;
@@ -302,6 +324,9 @@ private:
     int32_t nearestZero_ = -1;   // the highest zero byte below zeroSearchedTo_, or -1
     // The candidate search this processor runs best, chosen once.
     int32_t (*const next_)(const uint8_t*, int32_t, int32_t);
+    const std::vector<int32_t>* known_; // candidates found as the content was decoded, or null
+    const int64_t knownBelow_;          // they are every candidate below this offset
+    size_t knownAt_ = 0;                // the first of them not yet passed
     int32_t emptyZero_ = -2;    // zero byte (or -1, none) of the last hit that yielded nothing
     int32_t takenZero_ = -2;    // zero byte of the last directory taken
     std::vector<int32_t> walk_; // offsets of the counts of the walk being made
@@ -311,9 +336,9 @@ private:
 } // namespace
 
 void ScanTextures(const uint8_t* content, int32_t size, uint8_t typ, uint8_t ver,
-                  TPodTextures& textures) {
+                  TPodTextures& textures, const TBytePairFinder* candidates) {
     if (content == nullptr || size <= kScanTailBytes) {
         return;
     }
-    TextureScanner(content, size, typ, ver, textures).Run();
+    TextureScanner(content, size, typ, ver, textures, candidates).Run();
 }

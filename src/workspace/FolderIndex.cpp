@@ -149,9 +149,13 @@ private:
 };
 
 // Loads and scans one listed file into its summary, through pod.
-void IndexFile(TIndexedFile& entry, TPodFile& pod) {
+void IndexFile(TIndexedFile& entry, TPodFile& pod, TBytePairFinder* candidates) {
     try {
-        LoadPodFile(entry.Path, pod);
+        if (candidates != nullptr) {
+            LoadPodFile(entry.Path, pod, *candidates);
+        } else {
+            LoadPodFile(entry.Path, pod);
+        }
     } catch (const std::exception& e) {
         entry.Error = MessageWithReason(e);
         return;
@@ -165,7 +169,7 @@ void IndexFile(TIndexedFile& entry, TPodFile& pod) {
         entry.Warning = *pod.KindWarning;
     }
     try {
-        ScanPodFile(pod);
+        ScanPodFile(pod, candidates);
     } catch (const std::exception& e) {
         entry.Warning += std::string(entry.Warning.empty() ? "" : "; ") +
                          "the texture scan stopped: " + e.what() + " (" +
@@ -237,6 +241,9 @@ TFolderIndex IndexFolder(const std::string& folder, const TIndexOptions& options
                     order.begin() + (largest - index.Files.begin()) + 1);
     }
     TPodFile pod;
+    // The scan's candidates found as each file is decoded, where the processor does that in the
+    // same pass: the scan then need not read the content once more.
+    const std::unique_ptr<TBytePairFinder> candidates = CandidateFinderForLoads();
     std::vector<bool> done(index.Files.size(), false);
     for (const size_t i : order) {
         if (options.Cancel != nullptr && options.Cancel->load()) {
@@ -246,7 +253,7 @@ TFolderIndex IndexFolder(const std::string& folder, const TIndexOptions& options
         TIndexedFile& entry = index.Files[i];
         // Listed as failed, or as a link not followed: nothing to load.
         if (!entry.Failed() && entry.Warning.empty()) {
-            IndexFile(entry, pod);
+            IndexFile(entry, pod, candidates.get());
         }
         done[i] = true;
         ++progress.FilesDone;

@@ -7,9 +7,11 @@
 //
 // The files are loaded one after the other through one TPodFile whose memory serves every file
 // that fits in it, so the index holds one file's content at a time (the largest's at most), plus
-// the summaries. Symbolic links are followed only where they lead to a place inside the folder,
-// and a folder reached twice is indexed once (no loops). The program's own folder `.velvane` at
-// the top (a mod pack's journal) is not indexed.
+// the summaries. Where the processor decodes and searches in one pass (AVX-512), the scan's
+// marker candidates are found while each file is decoded (a bounded list, TBytePairFinder), so
+// that the scan need not read the content again. Symbolic links are followed only where they lead
+// to a place inside the folder, and a folder reached twice is indexed once (no loops). The
+// program's own folder `.velvane` at the top (a mod pack's journal) is not indexed.
 //
 // The window runs it on a thread of its own; the callback is called on that thread and the
 // cancel flag is read there:

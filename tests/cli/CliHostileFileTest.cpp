@@ -182,6 +182,11 @@ TEST(CliKindWarnings, FilesThatDoNotLookLikeTheirKindSaySoAndGoOn) {
     EXPECT_EQ(bit.code, 0);
     EXPECT_EQ(bit.err, warning("flipped.bl4", "key $4B21 without blocks; the checksum of its "
                                               "first block does not match, the likely cause"));
+    // info, which keeps no content, decodes the first block alone and says the same.
+    const Result checked = Cli(f.dir, {"info", f.dir.File("flipped.bl4")});
+    EXPECT_EQ(checked.code, 0);
+    EXPECT_EQ(checked.err, bit.err);
+    EXPECT_EQ(Cli(f.dir, {"info", f.dir.File("noise.bl4")}).err, noisy.err);
     // With --json, as a field too.
     const Result json = Cli(f.dir, {"list", "--json", f.dir.File("flipped.bl4")});
     ASSERT_EQ(json.code, 0);
@@ -242,6 +247,12 @@ TEST(CliScan, TexturesThatShareBytesAreMarkedAndNotImportedThrough) {
     const Result json = Cli(dir, {"list", "--json", file});
     EXPECT_EQ(nlohmann::json::parse(json.out)["textures"][1]["overlaps"], 0);
     EXPECT_EQ(nlohmann::json::parse(json.out)["textures"][0]["pixData"], outerPixels);
+    EXPECT_EQ(json.out, nlohmann::ordered_json::parse(json.out).dump(2) + "\n");
+    // The index gives each texture in the same shape, the overlap included.
+    const Result index = Cli(dir, {"index", "--json", PathText(dir.Path())});
+    ASSERT_EQ(index.code, 0) << index.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(index.out)["files"][0]["textures"],
+              nlohmann::ordered_json::parse(json.out)["textures"]);
 
     const std::string images = dir.File("images");
     ASSERT_EQ(Cli(dir, {"export-all", file, images}).code, 0);

@@ -1,6 +1,7 @@
-// The chained decoder works through whole chunks of words and then the rest: every count
-// around the chunk size must decode to the plain words, return their sum, and leave the chain
-// at the last raw word, as the test-side step-by-step encoder says; in both of its builds.
+// The decoders work through whole vectors (and the chained one through whole chunks) of words
+// and then the rest: every count around those sizes must decode to the plain words and return
+// their sum (the chained one leaving the chain at the last raw word, as the test-side
+// step-by-step encoder says), in every build, and the sums alone must be the same.
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,19 @@ TEST(PbdfCodec, ChainedWordsDecodeForEveryCountAroundTheChunkSize) {
             words.push_back(c);
         }
         const uint32_t lastRaw = c;
+        uint32_t sumChain = start;
+        EXPECT_EQ(Pbdf::SumChainedWords(words.data(), words.size(), sumChain),
+                  std::accumulate(plain.begin(), plain.end(), uint32_t{0}));
+        EXPECT_EQ(sumChain, lastRaw);
 
         using Decoder = uint32_t (*)(const uint32_t*, uint32_t*, size_t, uint32_t&);
         std::vector<std::pair<const char*, Decoder>> decoders = {
             {"chosen", Pbdf::DecodeChainedWords}, {"portable", Pbdf::DecodeChainedWordsPortable}};
         if (HaveAvx2()) {
             decoders.emplace_back("AVX2", Pbdf::DecodeChainedWordsAvx2);
+        }
+        if (HaveAvx512()) {
+            decoders.emplace_back("AVX-512", Pbdf::DecodeChainedWordsAvx512);
         }
         for (const auto& [name, decode] : decoders) {
             // In place (the raw words overwritten), and from the raw words into another buffer.
@@ -51,6 +59,46 @@ TEST(PbdfCodec, ChainedWordsDecodeForEveryCountAroundTheChunkSize) {
                 if (!inPlace) {
                     EXPECT_EQ(raw, words) << name;
                 }
+            }
+        }
+    }
+}
+
+TEST(PbdfCodec, XorWordsDecodeForEveryCountAroundTheVectorWidths) {
+    using Decoder = uint32_t (*)(const uint32_t*, uint32_t*, size_t, uint32_t);
+    std::vector<std::pair<const char*, Decoder>> decoders = {
+        {"chosen", Pbdf::DecodeXorWords}, {"portable", Pbdf::DecodeXorWordsPortable}};
+    if (HaveAvx2()) {
+        decoders.emplace_back("AVX2", Pbdf::DecodeXorWordsAvx2);
+    }
+    if (HaveAvx512()) {
+        decoders.emplace_back("AVX-512", Pbdf::DecodeXorWordsAvx512);
+    }
+    const uint32_t key = 0x4B21;
+    std::mt19937 random(9);
+    for (const size_t count : {0, 1, 3, 4, 5, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
+        SCOPED_TRACE(count);
+        std::vector<uint32_t> plain(count);
+        for (auto& word : plain) {
+            word = static_cast<uint32_t>(random());
+        }
+        const uint32_t plainSum = std::accumulate(plain.begin(), plain.end(), uint32_t{0});
+        // One word before the raw words, as the loader packs data words over a checksum word.
+        std::vector<uint32_t> raw(count + 1);
+        for (size_t i = 0; i < count; ++i) {
+            raw[i + 1] = plain[i] ^ key;
+        }
+        EXPECT_EQ(Pbdf::SumXorWords(raw.data() + 1, count, key), plainSum);
+        for (const auto& [name, decode] : decoders) {
+            // Into another buffer, in place, and one word before the raw words.
+            for (const char* where : {"apart", "in place", "one word before"}) {
+                std::vector<uint32_t> words = raw;
+                std::vector<uint32_t> apart(count);
+                uint32_t* out = where[0] == 'a'   ? apart.data()
+                                : where[0] == 'i' ? words.data() + 1
+                                                  : words.data();
+                EXPECT_EQ(decode(words.data() + 1, out, count, key), plainSum) << name << where;
+                EXPECT_TRUE(std::equal(plain.begin(), plain.end(), out)) << name << " " << where;
             }
         }
     }

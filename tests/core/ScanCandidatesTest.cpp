@@ -1,5 +1,6 @@
 // The vector searches for marker candidates must give the byte-by-byte answer for every start
-// and end, wherever a candidate falls against their 16, 32 and 64-byte rounds.
+// and end, wherever a candidate falls against their 16, 32 and 64-byte rounds, and for every
+// byte value (the AVX-512 search classifies bytes through a table).
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,9 @@ std::vector<std::pair<const char*, Search>> VectorSearches() {
     std::vector<std::pair<const char*, Search>> searches = {{"SSE2", scancandidates::NextSse2}};
     if (HaveAvx2()) {
         searches.emplace_back("AVX2", scancandidates::NextAvx2);
+    }
+    if (HaveAvx512()) {
+        searches.emplace_back("AVX-512", scancandidates::NextAvx512);
     }
     return searches;
 }
@@ -99,5 +103,26 @@ TEST(ScanCandidates, RandomContentGivesTheSameCandidates) {
             o = next + 1;
         }
         EXPECT_GT(found, 5) << name; // random content holds a few
+    }
+}
+
+TEST(ScanCandidates, EveryPairOfByteValuesIsJudgedAsTheByteSearchJudgesIt) {
+    // Each pair inside a round and across the end of one; zero bytes around it are no part of
+    // a candidate.
+    std::vector<uint8_t> content(160, 0);
+    for (const auto& [name, search] : VectorSearches()) {
+        for (const int32_t at : {40, 63}) {
+            for (int first = 0; first < 256; ++first) {
+                for (int second = 0; second < 256; ++second) {
+                    content[at] = static_cast<uint8_t>(first);
+                    content[at + 1] = static_cast<uint8_t>(second);
+                    ASSERT_EQ(search(content.data(), 0, 150),
+                              scancandidates::NextScalar(content.data(), 0, 150))
+                        << name << " bytes " << first << ", " << second << " at " << at;
+                }
+            }
+            content[at] = 0;
+            content[at + 1] = 0;
+        }
     }
 }
