@@ -36,7 +36,9 @@ std::string ComponentProblem(std::string_view component) {
         return "an empty folder name (two slashes, or a slash at the start or the end)";
     }
     if (component == "." || component == "..") {
-        return "'" + std::string(component) + "' as a folder name";
+        std::string problem = "'"; // appended: GCC 12 sees an overlap in "'" + text
+        problem += component;
+        return problem + "' as a folder name";
     }
     if (component.size() > packs::MaxPathComponent) {
         return "a name longer than " + std::to_string(packs::MaxPathComponent) + " bytes";
@@ -113,7 +115,8 @@ std::string PackPathProblem(std::string_view path) {
         const std::string_view component =
             path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
         if (const std::string problem = ComponentProblem(component); !problem.empty()) {
-            return "the path holds " + problem;
+            std::string holds = "the path holds ";
+            return holds += problem;
         }
         if (slash == std::string_view::npos) {
             break;

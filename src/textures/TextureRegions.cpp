@@ -146,7 +146,10 @@ size_t FindRectangle(const TPodTexture& texture, std::string_view choice) {
     if (found.empty()) {
         found = RectanglesNamed(texture, choice, SameTextAscii);
     }
-    const std::string quoted = "\"" + Latin1DisplayText(choice) + "\"";
+    // Appended piece by piece: GCC 12 sees an overlap that is not there in "\"" + text.
+    std::string quoted = "\"";
+    quoted += Latin1DisplayText(choice);
+    quoted += '"';
     if (found.empty()) {
         throw EStreamError("no rectangle is named " + quoted + " (" + RectangleList(texture) +
                            "; choose one by name or index)");

@@ -72,7 +72,8 @@ inline Result Cli(const TempDir& dir, const std::vector<std::string>& args, long
         command = "ulimit -f " + std::to_string(fileSizeLimit / 512) + "; exec " + command;
     }
     for (const std::string& a : args) {
-        command += " " + ShellQuote(a);
+        command += ' ';
+        command += ShellQuote(a);
     }
     const std::string errFile = dir.File(".stderr");
     command += " 2>" + ShellQuote(errFile);

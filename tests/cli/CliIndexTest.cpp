@@ -22,7 +22,7 @@ void WriteContent(const std::string& path, const std::vector<uint8_t>& content) 
 std::string Grouped(size_t value) {
     std::string digits = std::to_string(value);
     for (size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
+        digits.insert(at - 3, 1, ',');
     }
     return digits;
 }
