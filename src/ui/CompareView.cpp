@@ -62,7 +62,10 @@ TCompareView::TCompareView(const QString& stockPath, const QString& currentPath,
             difference = QImage(picture.Pixels.data(), picture.Width, picture.Height,
                                 picture.Width * 2, QImage::Format_RGB16)
                              .copy();
-            count = QStringLiteral("%1 changed pixels").arg(change.ChangedPixels);
+            // Grouped as the report groups its numbers ("4,131 changed pixels").
+            count = (change.ChangedPixels == 1 ? QStringLiteral("%L1 changed pixel")
+                                               : QStringLiteral("%L1 changed pixels"))
+                        .arg(change.ChangedPixels);
             if (change.PaletteChanged()) {
                 count += QStringLiteral(", %1 palette entries changed")
                              .arg(change.ChangedPaletteEntries);

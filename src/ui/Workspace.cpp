@@ -114,13 +114,13 @@ TWorkspace::TWorkspace(TMainForm& form)
                 // A pair that could not be compared is told, not passed over as unchanged.
                 if (!unreadable.isEmpty()) {
                     text += QStringLiteral("; %1 could not be compared").arg(unreadable.size());
+                    outcomeHasReasons_ = true;
                     const QString tip = Gallery->ProgressLabel->toolTip();
                     Gallery->ProgressLabel->setToolTip(
                         (tip.isEmpty() ? QString() : tip + QLatin1Char('\n')) +
                         unreadable.join(QLatin1Char('\n')));
                 }
-                Gallery->ShowOutcome(text);
-                form_.StatusBar->showMessage(text, TStatusLine::ConfirmationMilliseconds);
+                ShowOutcome(text);
             });
     connect(Indexer, &TFolderIndexer::Failed, this, [this](const QString& message) {
         Gallery->ShowOutcome(message);
@@ -213,14 +213,20 @@ void TWorkspace::Indexed(std::shared_ptr<const TFolderIndex> index) {
     }
     Gallery->ProgressLabel->setToolTip(problems.join(QLatin1Char('\n')));
     if (failed > 0) {
-        text +=
-            QStringLiteral(", %1 could not be read (their reasons in this line's tip)").arg(failed);
+        text += QStringLiteral(", %1 could not be read").arg(failed);
     }
     if (index->Cancelled) {
         text = QStringLiteral("Indexing cancelled: ") + text;
     }
     summary_ = text;
-    Gallery->ShowOutcome(text);
+    outcomeHasReasons_ = failed > 0;
+    ShowOutcome(text);
+}
+
+void TWorkspace::ShowOutcome(const QString& text) {
+    // The gallery's line keeps the reasons in its tip and says so; the status bar has no tip.
+    Gallery->ShowOutcome(
+        outcomeHasReasons_ ? text + QStringLiteral(" (their reasons in this line's tip)") : text);
     form_.StatusBar->showMessage(text, TStatusLine::ConfirmationMilliseconds);
 }
 

@@ -66,6 +66,8 @@ private:
     void OpenFolderClick();
     void StockFolderClick();
     void Indexed(std::shared_ptr<const TFolderIndex> index);
+    // The outcome of the index or the comparison, in the gallery's line and the status bar.
+    void ShowOutcome(const QString& text);
     // The comparison of the file open in the file view, or -1 (not one of the folder's).
     int OpenFileComparison() const;
     // The difference of the open file's texture, or -1 (none, or it did not change).
@@ -81,4 +83,5 @@ private:
     QString folder_;
     // What the index found ("100 files, 3000 textures"), shown with the comparison's outcome.
     QString summary_;
+    bool outcomeHasReasons_ = false; // the gallery line's tip names files that failed
 };

@@ -304,6 +304,26 @@ TEST_F(GalleryTest, CancelledIndexLeavesTheWindowUsable) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+// A file that cannot be read is counted in the outcome, its reason in the gallery line's tip;
+// the status bar, which has no tip, says only the count.
+TEST_F(GalleryTest, AFileThatCannotBeReadIsCountedAndItsReasonIsInTheTip) {
+    const QString game = MakeGame();
+    std::vector<uint8_t> damaged = winfix::DirectCircuit().file.bytes;
+    damaged[damaged.size() / 2] ^= 1; // a block's checksum no longer holds
+    Write(QStringLiteral("game/broken.bl4"), damaged);
+    OpenFolder(game);
+    const QString outcome = Gallery().ProgressLabel->text();
+    EXPECT_TRUE(outcome.contains(QStringLiteral(", 1 could not be read")) &&
+                outcome.endsWith(QStringLiteral(" (their reasons in this line's tip)")))
+        << outcome.toStdString();
+    EXPECT_TRUE(Gallery().ProgressLabel->toolTip().startsWith(QStringLiteral("broken.bl4: ")))
+        << Gallery().ProgressLabel->toolTip().toStdString();
+    const QString status = form->StatusBar->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral(", 1 could not be read")) &&
+                !status.contains(QStringLiteral("tip")))
+        << status.toStdString();
+}
+
 TEST_F(GalleryTest, FolderThatCannotBeOpenedIsRefusedWithItsName) {
     Workspace().OnAskFolder = [this](const QString&) {
         return std::optional(Path(QStringLiteral("missing")));
