@@ -93,23 +93,6 @@ void BM_DocumentLoad(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
-// The first load of a new document, as the first Open in a new window meets it: no memory kept
-// from an earlier file.
-void BM_FirstDocumentLoad(benchmark::State& state) {
-    const QString file = QString::fromStdString(BenchFile());
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto document = std::make_unique<TPodDocument>();
-        state.ResumeTiming();
-        document->Load(file);
-        benchmark::DoNotOptimize(document->Textures().data());
-        state.PauseTiming();
-        document.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
-}
-
 // A shown window whose Open dialog answers with the bench file; error boxes answered without
 // windows.
 struct TShownWindow {
@@ -134,6 +117,26 @@ struct TOpenWindow : TShownWindow {
         QApplication::processEvents();
     }
 };
+
+// The first load of a new document as the first Open meets it: no memory kept from an earlier
+// file, and a new window just shown (outside the timing, as in BM_FirstOpenCommand), whose
+// making leaves the caches as the first Open finds them.
+void BM_FirstDocumentLoad(benchmark::State& state) {
+    const QString file = QString::fromStdString(BenchFile());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<TShownWindow>();
+        auto document = std::make_unique<TPodDocument>();
+        state.ResumeTiming();
+        document->Load(file);
+        benchmark::DoNotOptimize(document->Textures().data());
+        state.PauseTiming();
+        document.reset();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
 
 // The first Open in a new window: nothing to clear, no memory kept from an earlier file.
 void BM_FirstOpenCommand(benchmark::State& state) {
