@@ -93,12 +93,10 @@ std::vector<uint8_t> SharedChainDirectories(size_t units, size_t smallUnit, int3
 
 std::vector<uint8_t> RepeatedDirectory(size_t hits) {
     Content content;
-    content.Fill(16).Header(1).Word(1);
     // A record without a zero byte: the name filled out, edges of nonzero bytes.
-    content.Text("road.tga").Fill(24, 'x');
-    for (int i = 0; i < 5; ++i) {
-        content.Word(0x7F7F7F7F);
-    }
+    constexpr uint32_t edge = 0x7F7F7F7F;
+    content.Fill(16).Header(1).Word(1).Record(
+        {"road.tga" + std::string(24, 'x'), edge, edge, edge, edge, edge});
     content.Fill(2 * 256 * 256, 0x11); // the texture's pixels
     for (size_t i = 0; i < hits; ++i) {
         content.Text(".tga");
