@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "ui/WidgetColours.h"
 
@@ -58,6 +60,29 @@ void TMemo::AppendShown(const QString& lines) {
     setUndoRedoEnabled(undo);
 }
 
+// The memo shows lines in place of its text. They fill a new document, which no view lays out
+// as it grows, and which the memo then shows from its top; setting them in the shown document
+// would lay out every line at once. The new document keeps the shown one's font and settings,
+// and the lines are not steps the user can undo.
+void TMemo::ReplaceShown(const QString& lines) {
+    QTextDocument* const shown = document();
+    auto* const filled = new QTextDocument(this);
+    filled->setDocumentLayout(new QPlainTextDocumentLayout(filled));
+    filled->setDefaultFont(shown->defaultFont());
+    filled->setDefaultTextOption(shown->defaultTextOption());
+    filled->setDocumentMargin(shown->documentMargin());
+    filled->setPlainText(lines);
+    filled->setUndoRedoEnabled(shown->isUndoRedoEnabled());
+    filled->setModified(false);
+    // The memo's first document belongs to the edit's text control, which deletes it when
+    // another is set; the ones made here belong to the memo.
+    const bool own = shown->parent() == this;
+    setDocument(filled);
+    if (own) {
+        delete shown;
+    }
+}
+
 void TMemo::BeginUpdate() {
     ++updateCount_;
 }
@@ -68,7 +93,7 @@ void TMemo::EndUpdate() {
     }
     const QString lines = batchLines_.join(QLatin1Char('\n'));
     if (batchCleared_) {
-        setPlainText(lines);
+        ReplaceShown(lines);
     } else if (!batchLines_.isEmpty()) {
         AppendShown(lines);
     }

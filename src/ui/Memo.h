@@ -30,6 +30,7 @@ protected:
 private:
     QStringList ShownLines() const;
     void AppendShown(const QString& lines);
+    void ReplaceShown(const QString& lines);
 
     int updateCount_ = 0;
     // The current batch: whether it starts from an empty memo, and the lines it adds.

@@ -37,8 +37,8 @@ void Store(const QString& key, const QVariant& value) {
     }
 }
 
-QString RememberedFolder(const TFileDialog& dialog) {
-    const QString folder = QSettings().value(FolderKey(dialog)).toString();
+QString RememberedFolder(const TFileDialog& dialog, const QSettings& settings) {
+    const QString folder = settings.value(FolderKey(dialog)).toString();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
@@ -58,7 +58,7 @@ void RestorePictureDialog(TFileDialog& dialog) {
     if (valid && type >= 1 && type <= entries) {
         dialog.SetFilterIndex(type);
     }
-    if (const QString folder = RememberedFolder(dialog); !folder.isEmpty()) {
+    if (const QString folder = RememberedFolder(dialog, settings); !folder.isEmpty()) {
         dialog.InitialDir = folder;
     }
 }
@@ -69,8 +69,8 @@ void RememberPictureDialog(TFileDialog& dialog) {
     Store(TypeKey(dialog), dialog.FilterIndex());
 }
 
-void OfferFolder(TFileDialog& dialog, const QString& folder) {
-    if (RememberedFolder(dialog).isEmpty()) {
+void OfferFolder(TFileDialog& dialog, const QString& folder, const QSettings& settings) {
+    if (RememberedFolder(dialog, settings).isEmpty()) {
         dialog.InitialDir = folder;
     }
 }

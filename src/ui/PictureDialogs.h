@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QSettings;
 class TFileDialog;
 
 // The folder and type entry dialog's last confirmed use kept in the settings (when its folder
@@ -13,8 +14,9 @@ class TFileDialog;
 void RestorePictureDialog(TFileDialog& dialog);
 // Keeps dialog's folder (the chosen file's) and type entry, after the user confirmed a file.
 void RememberPictureDialog(TFileDialog& dialog);
-// folder (the file just opened) for dialog unless it starts in a folder of its own use.
-void OfferFolder(TFileDialog& dialog, const QString& folder);
+// folder (the file just opened) for dialog unless it starts in a folder of its own use, as
+// settings keep it (the command's own, so that one Open reads the settings file once).
+void OfferFolder(TFileDialog& dialog, const QString& folder, const QSettings& settings);
 // Proposes the picture of texture (its name, "city.bl4.12") in dialog, before it shows.
 void ProposePicture(TFileDialog& dialog, const QString& texture);
 // The type entry chosen while dialog shows: its extension for names typed without one, and

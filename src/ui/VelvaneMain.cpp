@@ -371,8 +371,8 @@ void TMainForm::LoadFile(const QString& fullName) {
     SaveDialog->SetFilterIndex(OpenDialog->FilterIndex());
     SaveDialog->FileName = name;
     SaveDialog->InitialDir = folder;
-    OfferFolder(*ImpoDialog, folder);
-    OfferFolder(*ExpoDialog, folder);
+    OfferFolder(*ImpoDialog, folder, settings);
+    OfferFolder(*ExpoDialog, folder, settings);
 
     // The tree and the memo repaint once, when the command ends, however it ends; the
     // commands are enabled again then, as the document allows.

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "ui/Memo.h"
 
@@ -72,6 +74,53 @@ TEST(MemoTest, ABatchIsShownOnceWhenItsOutermostUpdateEnds) {
     memo.EndUpdate();
     memo.EndUpdate();
     EXPECT_EQ(shown, 1);
+}
+
+// A cleared batch shows its lines as a new text: from the top, in the memo's font, with no
+// step to undo, and open to the user's edits, which can be undone.
+TEST(MemoTest, AClearedBatchShowsItsLinesFromTheTopWithoutUndoSteps) {
+    TMemo memo;
+    QFont font(QStringLiteral("Monospace"), 13);
+    font.setStyleHint(QFont::TypeWriter);
+    memo.setFont(font);
+    memo.resize(200, 80);
+    memo.show();
+    QStringList lines;
+    for (int i = 0; i < 60; ++i) {
+        lines.append(QStringLiteral("line %1").arg(i));
+    }
+    for (const QString& line : lines) {
+        memo.Add(line);
+    }
+    memo.moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    ASSERT_GT(memo.verticalScrollBar()->value(), 0);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        memo.BeginUpdate();
+        memo.Clear();
+        for (const QString& line : lines) {
+            memo.Add(line);
+        }
+        memo.EndUpdate();
+        QApplication::processEvents();
+        EXPECT_EQ(memo.Lines(), lines);
+        EXPECT_EQ(memo.document()->defaultFont(), memo.font());
+        EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(memo.textCursor().position(), 0);
+        EXPECT_FALSE(memo.document()->isUndoAvailable());
+        EXPECT_FALSE(memo.document()->isModified());
+        // The texts replaced are not kept.
+        EXPECT_LE(memo.findChildren<QTextDocument*>().size(), 1);
+    }
+
+    memo.moveCursor(QTextCursor::End);
+    memo.insertPlainText(QStringLiteral("!"));
+    EXPECT_EQ(memo.Lines().constLast(), "line 59!");
+    ASSERT_TRUE(memo.document()->isUndoAvailable());
+    memo.undo();
+    EXPECT_EQ(memo.Lines(), lines);
 }
 
 TEST(MemoTest, EnterAddsNoLineAndCtrlEnterBreaksTheLine) {
