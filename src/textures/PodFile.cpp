@@ -11,8 +11,7 @@ namespace {
 constexpr size_t kCandidatesKept = size_t{1} << 16;
 } // namespace
 
-namespace {
-void Load(const std::string& fileName, TPodFile& file, TBytePairFinder* candidates) {
+void LoadPodFile(const std::string& fileName, TPodFile& file, TBytePairFinder* candidates) {
     file.Name = fileName;
     file.Textures.clear();
     file.Info = TPodFileInfo{};
@@ -30,16 +29,6 @@ void Load(const std::string& fileName, TPodFile& file, TBytePairFinder* candidat
     file.Info = GetPodFileInfo(fileName);
     file.KindWarning = KindMismatchWarning(ExtractFileName(fileName), file.Stream, file.Info,
                                            CheckFirstBlock(file.Stream, file.Info));
-}
-
-} // namespace
-
-void LoadPodFile(const std::string& fileName, TPodFile& file) {
-    Load(fileName, file, nullptr);
-}
-
-void LoadPodFile(const std::string& fileName, TPodFile& file, TBytePairFinder& candidates) {
-    Load(fileName, file, &candidates);
 }
 
 void ScanPodFile(TPodFile& file, const TBytePairFinder* candidates) {

@@ -32,10 +32,10 @@ struct TPodFile {
 // looks like that kind; the content takes the memory file already holds when it fits. Raises
 // the loader's errors (the file cannot be opened, a checksum error, a file too large); file is
 // then empty but for Name.
-void LoadPodFile(const std::string& fileName, TPodFile& file);
-// The same, with the marker candidates of the content found as it is decoded (candidates is
-// reset first), for the scan that follows at once (an index of many files).
-void LoadPodFile(const std::string& fileName, TPodFile& file, TBytePairFinder& candidates);
+// With candidates, the marker candidates of the content are found as it is decoded (candidates
+// is reset first), for the scan that follows at once (an index of many files).
+void LoadPodFile(const std::string& fileName, TPodFile& file,
+                 TBytePairFinder* candidates = nullptr);
 
 // Finds the texture pages of the loaded content (after any textures already listed). Raises the
 // scan's errors; the textures found before the error stay. candidates, where given, are those

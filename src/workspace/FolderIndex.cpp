@@ -151,11 +151,7 @@ private:
 // Loads and scans one listed file into its summary, through pod.
 void IndexFile(TIndexedFile& entry, TPodFile& pod, TBytePairFinder* candidates) {
     try {
-        if (candidates != nullptr) {
-            LoadPodFile(entry.Path, pod, *candidates);
-        } else {
-            LoadPodFile(entry.Path, pod);
-        }
+        LoadPodFile(entry.Path, pod, candidates);
     } catch (const std::exception& e) {
         entry.Error = MessageWithReason(e);
         return;
