@@ -7,9 +7,7 @@
 #include "pbdf/PbdfCodec.h"
 #include "platform/CpuFeatures.h"
 
-#ifdef VELVANE_X86
-#include <immintrin.h>
-#endif
+#include "pbdf/ByteClassesAvx512.h"
 
 TBytePairFinder::TBytePairFinder(const uint8_t* classes, size_t capacity) : capacity_(capacity) {
     std::memcpy(classes_, classes, sizeof classes_);
@@ -97,15 +95,13 @@ void TBytePairFinder::Find(const uint32_t* plain, size_t words) {
 
 #ifdef VELVANE_X86
 // Sixteen words a step: each step's words are loaded, decoded, summed and stored, and their
-// bytes classified through the table in two registers (a byte permute reads the low seven
-// bits; bytes with the top bit set are in neither set). Whole steps test their pairs at once
-// and record them only where there are any; the last step, of fewer words, goes through masks.
+// bytes classified through the table in two registers (ByteClassesAvx512.h). Whole steps test
+// their pairs at once and record them only where there are any; the last step, of fewer words,
+// goes through masks.
 VELVANE_TARGET_AVX512 uint32_t TBytePairFinder::DecodeAvx512(const uint32_t* raw, uint32_t* out,
                                                              size_t words, uint32_t key) {
     const __m512i low = _mm512_loadu_si512(classes_);
     const __m512i high = _mm512_loadu_si512(classes_ + 64);
-    const __m512i firstBit = _mm512_set1_epi8(1);
-    const __m512i secondBit = _mm512_set1_epi8(2);
     const __m512i keys = _mm512_set1_epi32(static_cast<int>(key));
     __m512i sums = _mm512_setzero_si512();
     size_t done = 0;
@@ -116,10 +112,9 @@ VELVANE_TARGET_AVX512 uint32_t TBytePairFinder::DecodeAvx512(const uint32_t* raw
             _mm512_storeu_si512(out + done, plain);
             sums = _mm512_add_epi32(sums, plain);
         }
-        const __mmask64 belowHalf = ~_mm512_movepi8_mask(plain);
-        const __m512i found = _mm512_permutex2var_epi8(low, plain, high);
-        const uint64_t first = _mm512_mask_test_epi8_mask(belowHalf, found, firstBit);
-        const uint64_t second = _mm512_mask_test_epi8_mask(belowHalf, found, secondBit);
+        uint64_t first = 0;
+        uint64_t second = 0;
+        ClassifyBytesAvx512(plain, low, high, first, second);
         if (((first & (second >> 1)) | (carry & second)) != 0) {
             pendingFirst_ = carry != 0;
             Take(first, second, 64);
@@ -138,10 +133,11 @@ VELVANE_TARGET_AVX512 uint32_t TBytePairFinder::DecodeAvx512(const uint32_t* raw
             _mm512_mask_storeu_epi32(out + done, wordMask, plain);
             sums = _mm512_mask_add_epi32(sums, wordMask, sums, plain);
         }
-        const __mmask64 belowHalf = ~_mm512_movepi8_mask(plain);
-        const __m512i found = _mm512_permutex2var_epi8(low, plain, high);
-        Take(_mm512_mask_test_epi8_mask(belowHalf, found, firstBit),
-             _mm512_mask_test_epi8_mask(belowHalf, found, secondBit), 4 * n);
+        // The lanes past the words are zero bytes, in neither set.
+        uint64_t first = 0;
+        uint64_t second = 0;
+        ClassifyBytesAvx512(plain, low, high, first, second);
+        Take(first, second, 4 * n);
     }
     uint32_t lanes[16];
     _mm512_storeu_si512(lanes, sums);

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "pbdf/ByteClassesAvx512.h"
 #include "platform/CpuFeatures.h"
 
 #ifdef VELVANE_X86
@@ -133,21 +134,16 @@ VELVANE_TARGET_AVX2 int32_t NextAvx2(const uint8_t* content, int32_t o, int32_t 
     return NextScalar(content, o, limit);
 }
 
-// The two masks of 64 bytes, from the table of byte classes.
+// The table of byte classes in two registers.
 struct TAvx512Classes {
     __m512i LowHalf;
     __m512i HighHalf;
-    __m512i FirstBit;
-    __m512i SecondBit;
 };
 
+// The two masks of the 64 bytes at p.
 VELVANE_TARGET_AVX512 inline void Avx512Masks(const uint8_t* p, const TAvx512Classes& classes,
                                               uint64_t& first, uint64_t& second) {
-    const __m512i bytes = _mm512_loadu_si512(p);
-    const __mmask64 belowHalf = ~_mm512_movepi8_mask(bytes);
-    const __m512i found = _mm512_permutex2var_epi8(classes.LowHalf, bytes, classes.HighHalf);
-    first = _mm512_mask_test_epi8_mask(belowHalf, found, classes.FirstBit);
-    second = _mm512_mask_test_epi8_mask(belowHalf, found, classes.SecondBit);
+    ClassifyBytesAvx512(_mm512_loadu_si512(p), classes.LowHalf, classes.HighHalf, first, second);
 }
 
 // Each round's masks are made one round ahead while two whole rounds remain, so that the last
@@ -155,8 +151,7 @@ VELVANE_TARGET_AVX512 inline void Avx512Masks(const uint8_t* p, const TAvx512Cla
 // byte after the round of its own (which cost as much as the rest of the round).
 VELVANE_TARGET_AVX512 int32_t NextAvx512(const uint8_t* content, int32_t o, int32_t limit) {
     const TAvx512Classes classes{_mm512_load_si512(kByteClasses.Entries),
-                                 _mm512_load_si512(kByteClasses.Entries + 64), _mm512_set1_epi8(1),
-                                 _mm512_set1_epi8(2)};
+                                 _mm512_load_si512(kByteClasses.Entries + 64)};
     if (limit - o >= 128) {
         uint64_t first = 0;
         uint64_t second = 0;
@@ -190,11 +185,8 @@ VELVANE_TARGET_AVX512 int32_t NextAvx512(const uint8_t* content, int32_t o, int3
     return NextScalar(content, o, limit);
 }
 
-int32_t Next(const uint8_t* content, int32_t o, int32_t limit) {
-    if (HaveAvx512()) {
-        return NextAvx512(content, o, limit);
-    }
-    return HaveAvx2() ? NextAvx2(content, o, limit) : NextSse2(content, o, limit);
+TNextCandidate FastestNext() {
+    return HaveAvx512() ? NextAvx512 : HaveAvx2() ? NextAvx2 : NextSse2;
 }
 
 #else
@@ -211,8 +203,8 @@ int32_t NextAvx512(const uint8_t* content, int32_t o, int32_t limit) {
     return NextScalar(content, o, limit);
 }
 
-int32_t Next(const uint8_t* content, int32_t o, int32_t limit) {
-    return NextScalar(content, o, limit);
+TNextCandidate FastestNext() {
+    return NextScalar;
 }
 
 #endif

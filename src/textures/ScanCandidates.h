@@ -39,7 +39,8 @@ int32_t NextAvx512(const uint8_t* content, int32_t o, int32_t limit); // only wh
 // content is decoded).
 const uint8_t* CandidateByteClasses();
 
-// The fastest variant this processor runs.
-int32_t Next(const uint8_t* content, int32_t o, int32_t limit);
+// The fastest variant this processor runs, for a caller to choose once.
+using TNextCandidate = int32_t (*)(const uint8_t* content, int32_t o, int32_t limit);
+TNextCandidate FastestNext();
 
 } // namespace scancandidates

@@ -34,7 +34,6 @@
 //   content's end.
 
 #include "pbdf/BytePairFinder.h"
-#include "platform/CpuFeatures.h"
 #include "textures/PodTextures.h"
 #include "textures/ScanCandidates.h"
 #include "textures/WalkLandmarks.h"
@@ -93,9 +92,7 @@ public:
     TextureScanner(const uint8_t* content, int32_t size, uint8_t typ, uint8_t ver,
                    TPodTextures& textures, const TBytePairFinder* candidates)
         : content_(content), size_(size), typ_(typ), paletted_(ver == 3 || ver == 6 || ver == 8),
-          textures_(textures), next_(HaveAvx512() ? scancandidates::NextAvx512
-                                     : HaveAvx2() ? scancandidates::NextAvx2
-                                                  : scancandidates::NextSse2),
+          textures_(textures), next_(scancandidates::FastestNext()),
           known_(candidates != nullptr ? &candidates->Offsets() : nullptr),
           knownBelow_(candidates != nullptr ? candidates->CompleteBelow() : 0) {}
 
@@ -323,7 +320,7 @@ private:
     int32_t zeroSearchedTo_ = 0; // bytes below this were searched for zero bytes
     int32_t nearestZero_ = -1;   // the highest zero byte below zeroSearchedTo_, or -1
     // The candidate search this processor runs best, chosen once.
-    int32_t (*const next_)(const uint8_t*, int32_t, int32_t);
+    const scancandidates::TNextCandidate next_;
     const std::vector<int32_t>* known_; // candidates found as the content was decoded, or null
     const int64_t knownBelow_;          // they are every candidate below this offset
     size_t knownAt_ = 0;                // the first of them not yet passed
