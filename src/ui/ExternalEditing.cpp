@@ -3,14 +3,18 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include "imaging/ImageFileReading.h"
 #include "platform/MemoryStream.h"
 #include "platform/SafeFileNames.h"
 #include "platform/StreamErrors.h"
 #include "textures/RegionManifest.h"
+#include "ui/LocalPath.h"
 
 namespace {
 
@@ -20,6 +24,19 @@ const QString EditExtension = QStringLiteral(".png");
 
 QByteArray HashOf(const QByteArray& content) {
     return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+}
+
+// The hash of the file at path, or none: gone, not a regular file (a FIFO would block the
+// read), unreadable, or larger than any image of a texture (never read whole). The file is
+// closed again on return: Windows does not replace an open file.
+std::optional<QByteArray> HashOfFile(const QString& path) {
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || info.size() > imaging::MaxImageFileBytes ||
+        !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return HashOf(file.readAll());
 }
 
 void WriteWhole(const QString& path, const QByteArray& content) {
@@ -84,13 +101,8 @@ QString TExternalEditing::PathOfSession(const TKey& key) const {
     return found != sessions_.end() ? found->second.Path : QString();
 }
 
-// The file is closed again before the caller writes it: Windows does not replace an open file.
 bool TExternalEditing::HoldsKnown(const TSession& session) {
-    QFile file(session.Path);
-    if (!file.exists()) {
-        return true;
-    }
-    return file.open(QIODevice::ReadOnly) && HashOf(file.readAll()) == session.KnownHash;
+    return !QFile::exists(session.Path) || HashOfFile(session.Path) == session.KnownHash;
 }
 
 QString TExternalEditing::Begin(int texture, const QString& fileName, const QByteArray& content) {
@@ -277,11 +289,11 @@ bool TExternalEditing::HasUnreadChange(const TSession& session, const TFileStamp
 bool TExternalEditing::HoldsOtherBytes(const TSession& session, const TFileStamp& now) {
     // A save of the same size within the clock's tick (or on a file system that keeps coarse
     // times) leaves the stamp as it was: before the content is discarded, the bytes decide.
-    if (!now.Exists || now.Size > imaging::MaxImageFileBytes) {
+    if (!now.Exists) {
         return false;
     }
-    QFile file(session.Path);
-    return file.open(QIODevice::ReadOnly) && HashOf(file.readAll()) != session.KnownHash;
+    const std::optional<QByteArray> hash = HashOfFile(session.Path);
+    return hash && *hash != session.KnownHash;
 }
 
 void TExternalEditing::ReadAndReport(const TKey& key, TSession& session) {
@@ -292,7 +304,7 @@ void TExternalEditing::ReadAndReport(const TKey& key, TSession& session) {
     // texture can be, its size checked before a byte is read.
     TMemoryStream image;
     try {
-        imaging::LoadImageFile(QFile::encodeName(session.Path).toStdString(), image);
+        imaging::LoadImageFile(LocalPath(session.Path), image);
     } catch (const EFOpenError& e) {
         if (e.SystemError() != FileRefusalCode(EFileRefusal::NotRegularFile)) {
             return; // gone or locked meanwhile: the next change is read

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/BuildTarget.h"
+#include "support/FolderFaults.h"
 #include "support/TempFiles.h"
 #include "ui/EditorLauncher.h"
 #include "ui/ExternalEditing.h"
@@ -106,6 +107,28 @@ TEST_F(ExternalEditingTest, EachNewContentIsReportedOnceWhetherSavedInPlaceOrByR
     WaitForReport();
     EXPECT_EQ(reports,
               std::vector<Report>({{1, "second"}, {1, "third"}, {1, "fourth"}, {2, "changed"}}));
+}
+
+// A file of a texture whose name goes beyond ASCII (the PBDF file's name) is read back under
+// that name: the core takes it in UTF-8, Windows in UTF-16.
+TEST_F(ExternalEditingTest, ASaveUnderANameBeyondAsciiIsReported) {
+    const QString path = editing.Begin(2, QStringLiteral("Strecke \u00E4 \u65E5.bl4.2.png"), "a");
+    Save(path, "edited");
+    WaitForReport();
+    EXPECT_EQ(reports, std::vector<Report>({{2, "edited"}}));
+}
+
+// A FIFO put in the file's place is never opened: Begin again leaves it, and CheckNow goes on.
+TEST_F(ExternalEditingTest, AFifoInTheFilesPlaceIsLeftUnread) {
+    const QString path = editing.Begin(1, "a.png", "first");
+    ASSERT_TRUE(QFile::remove(path));
+    if (!fixtures::MakeFifo(path.toStdU16String())) {
+        GTEST_SKIP() << "Windows keeps no FIFOs in its folders";
+    }
+    EXPECT_EQ(editing.Begin(1, "a.png", "again"), path);
+    editing.CheckNow();
+    EXPECT_FALSE(QFileInfo(path).isFile());
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(ExternalEditingTest, AFileWrittenInStepsIsReportedWholeOnceItSettles) {
