@@ -883,8 +883,7 @@ void TMainForm::PreviewClick(int x, int y) {
     const std::optional<size_t> rect = SmallestRectangleAt(texture, x, y);
     QModelIndex node = textureNode;
     if (const QModelIndex child =
-            rect ? TexsTreeView->model()->index(static_cast<int>(*rect), 0, textureNode)
-                 : QModelIndex();
+            rect ? TexsTreeView->Child(textureNode.row(), static_cast<int>(*rect)) : QModelIndex();
         child.isValid()) {
         node = child;
     }
