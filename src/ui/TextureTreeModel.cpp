@@ -26,9 +26,31 @@ void TTextureTreeModel::AddNodes(std::vector<TTreeNode> nodes) {
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(nodes.size()) - 1);
     rows_.reserve(rows_.size() + nodes.size());
     for (TTreeNode& node : nodes) {
-        rows_.push_back(TRow{std::move(node)});
+        const int rects = static_cast<int>(node.Children.size());
+        rows_.push_back(TRow{std::move(node), rects});
     }
     endInsertRows();
+}
+
+void TTextureTreeModel::AddNodes(const std::vector<int>& rectCounts, TNodeTextSource texts) {
+    if (rectCounts.empty()) {
+        return;
+    }
+    const int first = NodeCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rectCounts.size()) - 1);
+    texts_ = std::move(texts);
+    rows_.reserve(rows_.size() + rectCounts.size());
+    for (size_t i = 0; i < rectCounts.size(); ++i) {
+        rows_.push_back(TRow{TTreeNode{QString(), static_cast<int>(i), {}}, rectCounts[i], true});
+    }
+    endInsertRows();
+}
+
+QString TTextureTreeModel::Text(const TRow& row, int rect) const {
+    if (row.Sourced) {
+        return texts_ ? texts_(row.Node.Data, rect) : QString();
+    }
+    return rect < 0 ? row.Node.Text : row.Node.Children.at(rect);
 }
 
 void TTextureTreeModel::Clear() {
@@ -37,6 +59,7 @@ void TTextureTreeModel::Clear() {
     }
     beginResetModel();
     rows_.clear();
+    texts_ = nullptr;
     endResetModel();
 }
 
@@ -83,7 +106,7 @@ int TTextureTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.internalId() != 0 || parent.column() != 0) {
         return 0; // a rectangle's row has none
     }
-    return static_cast<int>(rows_[static_cast<size_t>(parent.row())].Node.Children.size());
+    return rows_[static_cast<size_t>(parent.row())].RectCount;
 }
 
 int TTextureTreeModel::columnCount(const QModelIndex&) const {
@@ -103,7 +126,7 @@ QVariant TTextureTreeModel::data(const QModelIndex& index, int role) const {
     const bool rectangle = index.internalId() != 0;
     switch (role) {
     case Qt::DisplayRole:
-        return rectangle ? row.Node.Children.at(index.row()) : row.Node.Text;
+        return Text(row, rectangle ? index.row() : -1);
     case Qt::UserRole:
         return row.Node.Data;
     case Qt::FontRole:

@@ -33,6 +33,10 @@ void TTreeView::AddNodes(std::vector<TTreeNode> nodes) {
     model_->AddNodes(std::move(nodes));
 }
 
+void TTreeView::AddNodes(const std::vector<int>& rectCounts, TNodeTextSource texts) {
+    model_->AddNodes(rectCounts, std::move(texts));
+}
+
 int TTreeView::NodeCount() const {
     return model_->NodeCount();
 }

@@ -23,6 +23,9 @@ public:
 
     // Appends a texture's node for each of nodes, with its rectangles' nodes under it.
     void AddNodes(std::vector<TTreeNode> nodes);
+    // Appends a texture's node for each of rectCounts (its data value its place there), with
+    // that many rectangles' nodes under it, their texts asked of texts as they are shown.
+    void AddNodes(const std::vector<int>& rectCounts, TNodeTextSource texts);
     // The number of textures' nodes.
     int NodeCount() const;
     // Texture node number texture, or an invalid index.

@@ -437,19 +437,25 @@ void TMainForm::ShowOpenedFile() {
     if (!Document->IsScanned()) {
         return;
     }
-    // One node per texture, its rectangles under it; built whole, then inserted at once.
+    // One node per texture, its rectangles under it, inserted at once; a node's text is made
+    // when the tree shows it.
     const TPodTextures& textures = Document->Textures();
-    std::vector<TTreeNode> nodes(textures.size());
+    std::vector<int> rectCounts(textures.size());
     for (size_t i = 0; i < textures.size(); ++i) {
-        TTreeNode& node = nodes[i];
-        node.Data = static_cast<int>(i);
-        node.Text = Document->TextureName(node.Data);
-        node.Children.reserve(static_cast<qsizetype>(textures[i].Rects.size()));
-        for (const TPodTextureRect& rect : textures[i].Rects) {
-            node.Children.append(RectangleName(rect));
-        }
+        rectCounts[i] = static_cast<int>(textures[i].Rects.size());
     }
-    TexsTreeView->AddNodes(std::move(nodes));
+    TexsTreeView->AddNodes(rectCounts, [this](int texture, int rect) {
+        if (!Document->HasTexture(texture)) {
+            return QString();
+        }
+        if (rect < 0) {
+            return Document->TextureName(texture);
+        }
+        const std::vector<TPodTextureRect>& rects = Document->Texture(texture).Rects;
+        return static_cast<size_t>(rect) < rects.size()
+                   ? RectangleName(rects[static_cast<size_t>(rect)])
+                   : QString();
+    });
 }
 
 void TMainForm::TexsTreeViewChange(const QModelIndex& node) {

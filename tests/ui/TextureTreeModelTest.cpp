@@ -1,11 +1,14 @@
 // The rows behind the window's tree: two levels whose indexes find their way back to their
-// parents, rows added after those there are, and the two marks of a texture's row, each with its
-// tooltip line, on texture rows only.
+// parents, rows added after those there are, texts asked for only as rows are shown, and the
+// two marks of a texture's row, each with its tooltip line, on texture rows only.
 
 #include <gtest/gtest.h>
 
 #include <QBrush>
 #include <QFont>
+
+#include <utility>
+#include <vector>
 
 #include "ui/TextureTreeModel.h"
 
@@ -36,6 +39,27 @@ TEST(TextureTreeModel, TwoLevelsWhoseIndexesLeadBackToTheirRows) {
 
     model.Clear();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(TextureTreeModel, SourcedRowsAskForTheirTextsOnlyWhenShown) {
+    TTextureTreeModel model;
+    model.AddNodes({{"own", 7, {"own.tga"}}});
+    std::vector<std::pair<int, int>> asked;
+    model.AddNodes({2, 0}, [&asked](int data, int rect) {
+        asked.emplace_back(data, rect);
+        return QStringLiteral("%1/%2").arg(data).arg(rect);
+    });
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.rowCount(model.index(1, 0)), 2);
+    EXPECT_EQ(model.rowCount(model.index(2, 0)), 0);
+    // The data value is the row's place in its batch; the rows with their own texts keep them.
+    const QModelIndex rect = model.index(1, 0, model.index(1, 0));
+    EXPECT_EQ(rect.data(Qt::UserRole).toInt(), 0);
+    EXPECT_EQ(rect.data().toString(), "0/1");
+    EXPECT_EQ(model.index(2, 0).data().toString(), "1/-1");
+    EXPECT_EQ(model.index(0, 0, model.index(0, 0)).data().toString(), "own.tga");
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 1}, {1, -1}}));
 }
 
 TEST(TextureTreeModel, EachMarkShowsAndSaysItselfAndBothSayBoth) {
