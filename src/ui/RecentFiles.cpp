@@ -20,21 +20,30 @@ QString Escaped(QString text) {
 } // namespace
 
 QStringList RecentFiles() {
-    QStringList files = QSettings().value(RecentFilesKey).toStringList();
+    return RecentFiles(QSettings());
+}
+
+QStringList RecentFiles(const QSettings& settings) {
+    QStringList files = settings.value(RecentFilesKey).toStringList();
     files.removeAll(QString());
     files.removeDuplicates();
     return files.mid(0, MaxRecentFiles);
 }
 
 void AddRecentFile(const QString& path) {
-    QStringList files = RecentFiles();
+    QSettings settings;
+    AddRecentFile(path, settings);
+}
+
+void AddRecentFile(const QString& path, QSettings& settings) {
+    QStringList files = RecentFiles(settings);
     // Already newest: the settings file is not rewritten for a repeated Open.
     if (!files.isEmpty() && files.first() == path) {
         return;
     }
     files.removeAll(path);
     files.prepend(path);
-    Store(files.mid(0, MaxRecentFiles));
+    settings.setValue(RecentFilesKey, files.mid(0, MaxRecentFiles));
 }
 
 void RemoveRecentFile(const QString& path) {

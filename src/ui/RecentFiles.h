@@ -11,13 +11,16 @@
 #include <functional>
 
 class QMenu;
+class QSettings;
 
 inline constexpr int MaxRecentFiles = 10;
 
 // The list, newest first (absolute paths).
 QStringList RecentFiles();
-// path (absolute) becomes the newest entry, once.
+QStringList RecentFiles(const QSettings& settings);
+// path (absolute) becomes the newest entry, once; settings is a command's own, when it has one.
 void AddRecentFile(const QString& path);
+void AddRecentFile(const QString& path, QSettings& settings);
 void RemoveRecentFile(const QString& path);
 void ClearRecentFiles();
 

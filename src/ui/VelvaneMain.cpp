@@ -321,9 +321,12 @@ void TMainForm::ExitButtonClick() {
 }
 
 void TMainForm::OpenButtonClick() {
-    const QString lastFolder = QSettings().value(OpenFolderKey).toString();
-    if (!lastFolder.isEmpty() && DirectoryExists(LocalPath(lastFolder))) {
-        OpenDialog->InitialDir = lastFolder;
+    // The dialog starts in the folder of the file this window opened last, or else of the
+    // one opened last in any run; never in a folder that is gone.
+    if (OpenDialog->InitialDir.isEmpty() || !DirectoryExists(LocalPath(OpenDialog->InitialDir))) {
+        const QString lastFolder = QSettings().value(OpenFolderKey).toString();
+        const bool there = !lastFolder.isEmpty() && DirectoryExists(LocalPath(lastFolder));
+        OpenDialog->InitialDir = there ? lastFolder : QString();
     }
     if (!OpenDialog->Execute()) {
         return;
@@ -358,10 +361,13 @@ void TMainForm::LoadFile(const QString& fullName) {
     const QString folder = FromLocal(ExtractFilePath(file));
     // Stored only when it changes: every store rewrites and flushes the settings file, which
     // would cost a repeated Open of the same folder more than its scan.
+    // One settings object serves the whole command: each one made reads the settings files'
+    // dates again.
     QSettings settings;
     if (settings.value(OpenFolderKey).toString() != folder) {
         settings.setValue(OpenFolderKey, folder);
     }
+    OpenDialog->InitialDir = folder;
 
     // The file's name, and the other dialogs prepared for it, also when it fails to load.
     OpenEdit->setText(name);
@@ -387,8 +393,17 @@ void TMainForm::LoadFile(const QString& fullName) {
         UpdateActions();
     });
     // The window shows the document as it lets go of the old file (ShowClosedFile) and as it
-    // has loaded the new one (ShowOpenedFile); a failed scan still shows the report.
-    Document->Load(fullName);
+    // has loaded the new one (ShowOpenedFile); a failed scan still shows the report, and the
+    // file loaded goes to the top of Open Recent all the same.
+    try {
+        Document->Load(fullName);
+    } catch (...) {
+        if (Document->IsLoaded()) {
+            AddRecentFile(Document->Path(), settings);
+        }
+        throw;
+    }
+    AddRecentFile(Document->Path(), settings);
 }
 
 void TMainForm::ShowFileInBars() {
@@ -400,9 +415,6 @@ void TMainForm::ShowFileInBars() {
     StatusBar->SetNotice(problem.empty() ? QString()
                                          : QStringLiteral("Save is not offered: ") +
                                                QString::fromStdString(problem));
-    if (loaded) {
-        AddRecentFile(Document->Path());
-    }
 }
 
 void TMainForm::FillRecentFilesMenu() {
