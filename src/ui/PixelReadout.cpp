@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <utility>
 
 #include "textures/TexturePixel.h"
 #include "ui/ImageControl.h"
@@ -14,7 +15,8 @@
 TPixelReadout::TPixelReadout(TTexturePreview& preview, TStatusLine& status,
                              const TPodDocument& document, std::function<int()> shownTexture)
     : QObject(&preview), preview_(preview), status_(status), document_(document),
-      shownTexture_(std::move(shownTexture)) {
+      shownTexture_(std::move(shownTexture)),
+      readOut_([this] { status_.SetPixel(TextAt(mouse_)); }, this) {
     preview_.setMouseTracking(true);
     preview_.installEventFilter(this);
 }
@@ -52,8 +54,10 @@ QString TPixelReadout::TextAt(QPoint point) const {
 bool TPixelReadout::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &preview_) {
         if (event->type() == QEvent::MouseMove) {
-            status_.SetPixel(TextAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            mouse_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+            readOut_.Request();
         } else if (event->type() == QEvent::Leave) {
+            readOut_.Cancel();
             status_.SetPixel(QString());
         }
     }

@@ -5,20 +5,12 @@
 
 TTextField::TTextField(const QString& widest, QWidget* parent)
     : QWidget(parent),
-      size_(fontMetrics().horizontalAdvance(widest) + 8, fontMetrics().height() + 2) {
+      size_(fontMetrics().horizontalAdvance(widest) + 8, fontMetrics().height() + 2),
+      repaint_([this] { update(); }, this) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The field paints all of its rectangle itself: a new text repaints the field alone, not
     // the status bar and the window behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    frame_.setSingleShot(true);
-    frame_.setInterval(FrameMilliseconds);
-    connect(&frame_, &QTimer::timeout, this, [this] {
-        if (waiting_) {
-            waiting_ = false;
-            update();
-            frame_.start();
-        }
-    });
 }
 
 void TTextField::setText(const QString& text) {
@@ -26,14 +18,9 @@ void TTextField::setText(const QString& text) {
         return;
     }
     text_ = text;
-    // A text after a quiet spell shows at once; texts that come faster than frames (the mouse
-    // moving over the page) show the last of them once a frame.
-    if (frame_.isActive()) {
-        waiting_ = true;
-        return;
-    }
-    update();
-    frame_.start();
+    // A text after a quiet spell shows at once; texts that come faster than frames show the
+    // last of them once a frame.
+    repaint_.Request();
 }
 
 QSize TTextField::sizeHint() const {

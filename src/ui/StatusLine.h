@@ -7,7 +7,8 @@
 //   statusLine->SetZoom(2);                       // "200%"
 
 #include <QStatusBar>
-#include <QTimer>
+
+#include "ui/FrameThrottle.h"
 
 class QLabel;
 
@@ -17,7 +18,7 @@ class QLabel;
 class TTextField : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int FrameMilliseconds = 16;
+    static constexpr int FrameMilliseconds = TFrameThrottle::FrameMilliseconds;
 
     // widest: the widest text it shows.
     explicit TTextField(const QString& widest, QWidget* parent = nullptr);
@@ -32,9 +33,7 @@ protected:
 private:
     QString text_;
     QSize size_;
-    // Runs for a frame after each repaint; a text set meanwhile waits for its end.
-    QTimer frame_;
-    bool waiting_ = false;
+    TFrameThrottle repaint_;
 };
 
 class TStatusLine : public QStatusBar {

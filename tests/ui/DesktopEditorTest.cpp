@@ -357,6 +357,43 @@ TEST_F(DesktopEditorTest, ThePixelOfAPalettedPageShowsItsIndex) {
               QString("2, 3 (0-255: 2, 3)  #%1  index %2").arg(colour).arg(index));
 }
 
+// Moves faster than frames are read out once a frame, the last of them when the frame ends;
+// leaving the page clears the read-out at once, and a move still waiting is dropped.
+TEST_F(DesktopEditorTest, ThePixelIsReadOutOnceAFrameTheLastMoveIncluded) {
+    Open(Track());
+    Select(Node(1));
+    const QPoint origin = form->ViewImage->PictureOrigin();
+    const auto moveTo = [&](int x, int y) {
+        const QPointF at(origin + QPoint(x, y));
+        QMouseEvent move(QEvent::MouseMove, at, form->Preview->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form->Preview, &move);
+    };
+    const auto shown = [&] { return form->StatusBar->PixelField()->text().section(' ', 0, 1); };
+    const auto settle = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 4 * TFrameThrottle::FrameMilliseconds) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    moveTo(1, 1);
+    EXPECT_EQ(shown(), "1, 1");
+    moveTo(2, 2);
+    moveTo(3, 3);
+    EXPECT_EQ(shown(), "1, 1");
+    settle();
+    EXPECT_EQ(shown(), "3, 3");
+
+    moveTo(4, 4);
+    moveTo(5, 5);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form->Preview, &leave);
+    EXPECT_TRUE(shown().isEmpty());
+    settle();
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(DesktopEditorTest, TheShortcutsListShowsEachCommandsKeys) {
     // Undo's caption names its step; the list names the command.
     Open(Track());
