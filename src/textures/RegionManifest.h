@@ -34,7 +34,7 @@
 
 inline constexpr int RegionManifestVersion = 1;
 // A manifest larger than this is refused before it is read (an entry takes about 300 bytes).
-inline constexpr int64_t MaxRegionManifestBytes = 64 * 1024 * 1024;
+inline constexpr int64_t MaxRegionManifestBytes = int64_t{64} * 1024 * 1024;
 
 // One exported region: its image file (a name in the folder) and the rectangle it shows.
 struct TRegionFile {

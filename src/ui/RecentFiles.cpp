@@ -67,7 +67,7 @@ void FillRecentMenu(QMenu& menu, const std::function<void(const QString& path)>&
     for (qsizetype i = 0; i < files.size(); ++i) {
         // Entries 1 to 9 get their digit as the accelerator, the tenth 0.
         const QString number = QString::number((i + 1) % 10);
-        const QString path = files[i];
+        const QString& path = files[i];
         QAction* entry =
             menu.addAction(QLatin1Char('&') + number + QLatin1Char(' ') + Escaped(path));
         QObject::connect(entry, &QAction::triggered, &menu, [open, path] { open(path); });
