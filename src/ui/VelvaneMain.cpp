@@ -250,6 +250,7 @@ void TMainForm::FormCreate() {
     SaveDialog->Filter = filter;
     RestorePictureDialog(*ImpoDialog);
     RestorePictureDialog(*ExpoDialog);
+    OfferStoredOpenFolder();
     TexsTreeView->Clear();
     InfoMemo->Clear();
     UpdateActions();
@@ -320,13 +321,18 @@ void TMainForm::ExitButtonClick() {
     close();
 }
 
+void TMainForm::OfferStoredOpenFolder() {
+    const QString lastFolder = QSettings().value(OpenFolderKey).toString();
+    const bool there = !lastFolder.isEmpty() && DirectoryExists(LocalPath(lastFolder));
+    OpenDialog->InitialDir = there ? lastFolder : QString();
+}
+
 void TMainForm::OpenButtonClick() {
     // The dialog starts in the folder of the file this window opened last, or else of the
-    // one opened last in any run; never in a folder that is gone.
+    // one opened last in any run (read when the window was made); never in a folder that is
+    // gone.
     if (OpenDialog->InitialDir.isEmpty() || !DirectoryExists(LocalPath(OpenDialog->InitialDir))) {
-        const QString lastFolder = QSettings().value(OpenFolderKey).toString();
-        const bool there = !lastFolder.isEmpty() && DirectoryExists(LocalPath(lastFolder));
-        OpenDialog->InitialDir = there ? lastFolder : QString();
+        OfferStoredOpenFolder();
     }
     if (!OpenDialog->Execute()) {
         return;

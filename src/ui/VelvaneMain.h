@@ -189,6 +189,9 @@ private:
     // A dialog's initial folder that no longer exists is dropped: the dialog then opens on the
     // default folder.
     static void DropMissingInitialDir(TFileDialog& dialog);
+    // The Open dialog starts in the folder of the file opened last in any run, as the settings
+    // keep it, or where the dialog starts by itself when that folder is gone.
+    void OfferStoredOpenFolder();
 
     // The start Import and Export share: prepares dialog for the selected texture, proposing
     // the texture's picture (PictureDialogs), and shows it; the texture's node and index once
