@@ -107,7 +107,12 @@ void TMainFormControls::CreateControls(QWidget& window) {
 
     InfoMemo = new TMemo;
     InfoMemo->setFrameShape(QFrame::NoFrame);
-    InfoMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The report's lines are laid out plainly, without a typesetter's shaping, in the scripts
+    // that do not need it: a monospaced font has no use for it, and it is most of an Open's
+    // cost of showing the report.
+    QFont reportFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    reportFont.setStyleStrategy(QFont::PreferNoShaping);
+    InfoMemo->setFont(reportFont);
     InfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     UseSurroundingColour(*InfoMemo, QPalette::Button);
     PaletteView = new TPaletteView;
