@@ -8,10 +8,6 @@ namespace {
 
 const QString RecentFilesKey = QStringLiteral("RecentFiles/Files");
 
-void Store(const QStringList& files) {
-    QSettings().setValue(RecentFilesKey, files);
-}
-
 // A menu caption shows a path's ampersands as such.
 QString Escaped(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -47,9 +43,10 @@ void AddRecentFile(const QString& path, QSettings& settings) {
 }
 
 void RemoveRecentFile(const QString& path) {
-    QStringList files = RecentFiles();
+    QSettings settings;
+    QStringList files = RecentFiles(settings);
     if (files.removeAll(path) > 0) {
-        Store(files);
+        settings.setValue(RecentFilesKey, files);
     }
 }
 

@@ -32,7 +32,8 @@ public:
     // Appends the rows of nodes after the rows there are, in one insertion.
     void AddNodes(std::vector<TTreeNode> nodes);
     // Appends a row for each of rectCounts, its data value its place in rectCounts, with that
-    // many rectangle rows under it; their texts come from texts as they are shown.
+    // many rectangle rows under it; their texts come from texts as they are shown. The model
+    // keeps one source: a later batch's serves the rows of every batch added this way.
     void AddNodes(const std::vector<int>& rectCounts, TNodeTextSource texts);
     // Removes every row.
     void Clear();

@@ -322,16 +322,16 @@ void TMainForm::ExitButtonClick() {
 }
 
 void TMainForm::OfferStoredOpenFolder() {
-    const QString lastFolder = QSettings().value(OpenFolderKey).toString();
-    const bool there = !lastFolder.isEmpty() && DirectoryExists(LocalPath(lastFolder));
-    OpenDialog->InitialDir = there ? lastFolder : QString();
+    OpenDialog->InitialDir = QSettings().value(OpenFolderKey).toString();
+    DropMissingInitialDir(*OpenDialog);
 }
 
 void TMainForm::OpenButtonClick() {
     // The dialog starts in the folder of the file this window opened last, or else of the
     // one opened last in any run (read when the window was made); never in a folder that is
     // gone.
-    if (OpenDialog->InitialDir.isEmpty() || !DirectoryExists(LocalPath(OpenDialog->InitialDir))) {
+    DropMissingInitialDir(*OpenDialog);
+    if (OpenDialog->InitialDir.isEmpty()) {
         OfferStoredOpenFolder();
     }
     if (!OpenDialog->Execute()) {
